@@ -1,0 +1,36 @@
+# The README's commands: `make run` builds and runs the program in the current
+# directory, `make test` builds and runs every test. `make bench` measures.
+
+JOBS ?= $(shell nproc)
+RELEASE_DIR := build
+TEST_DIR := build/test
+BENCH_DIR := build/bench
+
+BUILD_PACKAGES := cmake g++ make
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev hyperfine
+
+.PHONY: run test bench build clean
+
+build:
+	@./tools/ensure-packages $(BUILD_PACKAGES)
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
+	./$(RELEASE_DIR)/bin/sampler
+
+test:
+	@./tools/ensure-packages $(TEST_PACKAGES)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAMPLER_TESTS=ON -DSAMPLER_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench:
+	@./tools/ensure-packages $(BENCH_PACKAGES)
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DSAMPLER_BENCH=ON
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	./bench/run $(BENCH_DIR)
+
+clean:
+	rm -rf build

@@ -1,0 +1,71 @@
+// The one rounding point of the number type, shared by its operations.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "numeric/six_byte_real.hpp"
+
+namespace numeric::detail {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+inline constexpr int ExpBias = 129;
+inline constexpr int ExpMax = 255;
+inline constexpr int FracBits = 39;  // stored fraction bits; the leading one is implied
+inline constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << FracBits;
+inline constexpr std::uint64_t FracMask = ImpliedBit - 1;
+
+// A significand handed to roundPack has its leading one at bit 62: the 40
+// kept bits are 62..23 and bit 22 is the first bit below them. Bit 63 is free
+// for the carry out of rounding.
+inline constexpr int RoundTop = 62;
+inline constexpr int RoundShift = RoundTop - FracBits;  // 23
+inline constexpr std::uint64_t RoundHalf = std::uint64_t{1} << (RoundShift - 1);
+
+// A non-zero value taken apart: (-1)^sign * sig * 2^(exp - ExpBias - FracBits),
+// sig holding 40 bits with the top one set.
+struct Unpacked {
+  bool sign;
+  int exp;
+  std::uint64_t sig;
+};
+
+constexpr Unpacked unpack(const SixByteReal& a) noexcept {
+  const auto& b = a.bytes();
+  std::uint64_t bits = 0;
+  for (int i = 5; i >= 1; --i) bits = bits << 8 | b[static_cast<unsigned>(i)];
+  return {(bits >> FracBits) != 0, b[0], (bits & FracMask) | ImpliedBit};
+}
+
+// exp in 1..255, sig with its top bit at FracBits.
+constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
+  std::uint64_t bits = (sig & FracMask) | (std::uint64_t{sign} << FracBits);
+  SixByteReal::Bytes b{static_cast<std::uint8_t>(exp)};
+  for (unsigned i = 1; i <= 5; ++i, bits >>= 8) b[i] = static_cast<std::uint8_t>(bits);
+  return SixByteReal(b);
+}
+
+// Rounds (-1)^sign * sig * 2^(exp - ExpBias - RoundTop), sig in [2^62, 2^63),
+// to 40 bits and packs it. Ties away from zero: add half a unit and cut, never
+// clear the low bit; the bits below the first cut bit play no part. Overflow
+// and underflow are decided here, after the cut, and nowhere else.
+constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
+  sig += RoundHalf;
+  if (sig >> (RoundTop + 1)) {  // carried out of 40 bits: 2^40 becomes 2^39
+    sig >>= 1;
+    ++exp;
+  }
+  if (exp < 1) return {};
+  if (exp > ExpMax) return {SixByteReal{}, ArithmeticError::Overflow};
+  return {pack(sign, exp, sig >> RoundShift)};
+}
+
+// roundPack for any non-zero sig: shifts its leading one to bit 62 first.
+constexpr Computed normRoundPack(bool sign, int exp, std::uint64_t sig) noexcept {
+  const int shift = std::countl_zero(sig) - 1;
+  if (shift >= 0) return roundPack(sign, exp - shift, sig << shift);
+  return roundPack(sign, exp + 1, sig >> 1);  // only the lowest bit is lost: it is below the cut
+}
+
+}  // namespace numeric::detail

@@ -1,0 +1,63 @@
+#include "numeric/six_byte_real.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "numeric/round_pack.hpp"
+
+namespace numeric {
+
+using namespace detail;
+
+SixByteReal fromInteger(std::int32_t n) noexcept {
+  if (n == 0) return {};
+  const bool sign = n < 0;
+  const auto magnitude = static_cast<std::uint64_t>(sign ? -std::int64_t{n} : std::int64_t{n});
+  // magnitude * 2^0 in roundPack's terms; at most 32 bits, so the cut is exact.
+  return normRoundPack(sign, ExpBias + RoundTop, magnitude).value;
+}
+
+double toDouble(const SixByteReal& a) noexcept {
+  if (a.isZero()) return 0.0;
+  const Unpacked u = unpack(a);
+  const double magnitude = std::ldexp(static_cast<double>(u.sig), u.exp - ExpBias - FracBits);
+  return u.sign ? -magnitude : magnitude;
+}
+
+Computed fromDouble(double d) noexcept {
+  constexpr int DoubleFracBits = 52;
+  constexpr int DoubleBias = 1023;
+  constexpr std::uint64_t DoubleExpMask = 0x7FF;
+
+  const auto bits = std::bit_cast<std::uint64_t>(d);
+  const bool sign = (bits >> 63) != 0;
+  const auto exp = static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask);
+  // NaN and the infinities have no value here: report them like a value too large.
+  if (exp == static_cast<int>(DoubleExpMask)) return {SixByteReal{}, ArithmeticError::Overflow};
+  // Zero and the subnormal doubles lie far below 2^-128.
+  if (exp == 0) return {};
+  const std::uint64_t sig = (bits & ((std::uint64_t{1} << DoubleFracBits) - 1)) |
+                            (std::uint64_t{1} << DoubleFracBits);
+  return roundPack(sign, exp - DoubleBias + ExpBias, sig << (RoundTop - DoubleFracBits));
+}
+
+Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept {
+  if (b.isZero()) return {SixByteReal{}, ArithmeticError::DivisionByZero};
+  if (a.isZero()) return {};
+  const Unpacked ua = unpack(a);
+  const Unpacked ub = unpack(b);
+
+  int exp = ua.exp - ub.exp + ExpBias;
+  std::uint64_t sigA = ua.sig;
+  if (sigA < ub.sig) {  // make 1 <= sigA / sigB < 2
+    sigA <<= 1;
+    --exp;
+  }
+  // The quotient with its leading one at bit 62: 40 kept bits, the cut bit
+  // and more. The remainder is not needed: rounding looks at the cut bit only,
+  // and a quotient of two 40-bit significands is never exactly halfway.
+  const auto sig = static_cast<std::uint64_t>((Uint128{sigA} << RoundTop) / ub.sig);
+  return roundPack(ua.sign != ub.sign, exp, sig);
+}
+
+}  // namespace numeric

@@ -1,0 +1,81 @@
+// SixByteReal: the six-byte floating-point number of the sample file, and its
+// arithmetic done on integers.
+//
+// Stored form, byte 0 first: byte 0 is the exponent with bias 129 (0 means the
+// value is zero, whatever the other bytes hold); bytes 1 to 5, read as one
+// little-endian 40-bit integer, hold a 39-bit fraction below an implied
+// leading one and the sign in the top bit. There are no infinities, NaNs or
+// subnormal numbers. Results are rounded to nearest, ties away from zero.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace numeric {
+
+// The run-time error numbers that the arithmetic can give back.
+enum class ArithmeticError : std::uint16_t {
+  None = 0,
+  DivisionByZero = 200,
+  Overflow = 205,
+};
+
+class SixByteReal {
+ public:
+  using Bytes = std::array<std::uint8_t, 6>;
+
+  // Zero: six zero bytes.
+  constexpr SixByteReal() noexcept = default;
+  constexpr explicit SixByteReal(const Bytes& bytes) noexcept : bytes_(bytes) {}
+
+  constexpr const Bytes& bytes() const noexcept { return bytes_; }
+  constexpr bool isZero() const noexcept { return bytes_[0] == 0; }
+
+  // Equal stored forms; a zero with stray bytes is not the same stored form
+  // as six zero bytes.
+  friend constexpr bool operator==(const SixByteReal&, const SixByteReal&) = default;
+
+ private:
+  Bytes bytes_{};
+};
+
+// A value, or the run-time error that prevented it (the value is then zero).
+struct Computed {
+  SixByteReal value;
+  ArithmeticError error = ArithmeticError::None;
+
+  constexpr bool ok() const noexcept { return error == ArithmeticError::None; }
+};
+
+// The stored form, byte 0 first, in both directions; nothing is checked.
+constexpr SixByteReal fromBytes(const SixByteReal::Bytes& bytes) noexcept {
+  return SixByteReal(bytes);
+}
+constexpr SixByteReal::Bytes toBytes(const SixByteReal& a) noexcept { return a.bytes(); }
+
+// Any signed 32-bit integer, exactly.
+SixByteReal fromInteger(std::int32_t n) noexcept;
+
+// The exact double of a value (every SixByteReal is a double).
+double toDouble(const SixByteReal& a) noexcept;
+
+// A double rounded to 40 bits. Zero of either sign and magnitudes that round
+// below 2^-128 give zero; NaN, infinities and magnitudes that round above the
+// largest value give ArithmeticError::Overflow.
+Computed fromDouble(double d) noexcept;
+
+// a / b rounded to the nearest value. A zero divisor gives
+// ArithmeticError::DivisionByZero (checked before the dividend, so 0/0 too);
+// a quotient above the largest value gives ArithmeticError::Overflow; one
+// below 2^-128 gives zero.
+Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept;
+
+// The sine of a in radians, correctly rounded (nearest, ties away) whenever
+// the exact sine is not within about 2^-110 of a rounding boundary: in
+// particular for every sample argument and, as tested, for |a| up to 10^6.
+// The argument is reduced with 190 bits of 2/pi, so for larger arguments the
+// value before the one rounding is still within about 2^-120 of the exact
+// sine. Pure integer arithmetic: the same bits on every host.
+SixByteReal sine(const SixByteReal& a) noexcept;
+
+}  // namespace numeric

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "numeric/six_byte_real.hpp"
+#include "tests/six_byte_oracle.hpp"
+
+namespace {
+
+using numeric::ArithmeticError;
+using numeric::SixByteReal;
+using oracle::hex;
+using oracle::parse;
+
+const SixByteReal Hundred = parse("87 00 00 00 00 48");
+const SixByteReal Smallest = parse("01 00 00 00 00 00");
+const SixByteReal Largest = parse("FF FF FF FF FF 7F");
+
+TEST(StoredForm, ExamplesConvertBothWays) {
+  struct Case {
+    double value;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0.0, "00 00 00 00 00 00"},    {0.25, "7F 00 00 00 00 00"},
+      {0.5, "80 00 00 00 00 00"},    {1.0, "81 00 00 00 00 00"},
+      {-1.0, "81 00 00 00 00 80"},   {1.5, "81 00 00 00 00 40"},
+      {100.0, "87 00 00 00 00 48"},  {1260.0, "8B 00 00 00 80 1D"},
+      {0.01, "7A 71 3D 0A D7 23"},   {M_PI, "82 21 A2 DA 0F 49"},
+      {std::ldexp(1.0, -128), "01 00 00 00 00 00"},
+      {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), "FF FF FF FF FF 7F"},
+  };
+  for (const auto& c : cases) {
+    const SixByteReal stored = parse(c.bytes);
+    const auto rounded = numeric::fromDouble(c.value);
+    ASSERT_TRUE(rounded.ok()) << c.bytes;
+    EXPECT_EQ(hex(rounded.value), c.bytes);
+    EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stored))), c.bytes);
+    if (c.value != 0.01 && c.value != M_PI) {
+      EXPECT_EQ(numeric::toDouble(stored), c.value) << c.bytes;
+    }
+  }
+}
+
+TEST(StoredForm, ZeroExponentIsZeroWhateverTheOtherBytes) {
+  const SixByteReal stray = parse("00 12 34 56 78 9A");
+  EXPECT_TRUE(stray.isZero());
+  EXPECT_EQ(numeric::toDouble(stray), 0.0);
+  EXPECT_EQ(hex(numeric::sine(stray)), "00 00 00 00 00 00");
+  EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stray))), "00 12 34 56 78 9A");  // kept as stored
+}
+
+TEST(FromInteger, IsExact) {
+  struct Case {
+    std::int32_t n;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {0, "00 00 00 00 00 00"},      {1, "81 00 00 00 00 00"},     {-1, "81 00 00 00 00 80"},
+      {100, "87 00 00 00 00 48"},    {1260, "8B 00 00 00 80 1D"},  {32767, "8F 00 00 00 FE 7F"},
+      {-32768, "90 00 00 00 00 80"}, {INT32_MAX, "9F 00 FE FF FF 7F"},
+      {INT32_MIN, "A0 00 00 00 00 80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hex(numeric::fromInteger(c.n)), c.bytes) << c.n;
+}
+
+TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
+  const double half = 1 + std::ldexp(1.0, -40);
+  const double justBelowHalf = 1 + std::ldexp(1.0, -40) - std::ldexp(1.0, -52);
+  const double allOnesAndHalf = 2 - std::ldexp(1.0, -40) - std::ldexp(1.0, -41) + std::ldexp(1.0, -41);
+  struct Case {
+    double value;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {half, "81 01 00 00 00 00"},
+      {-half, "81 01 00 00 00 80"},
+      {justBelowHalf, "81 00 00 00 00 00"},
+      {allOnesAndHalf, "82 00 00 00 00 00"},  // carry out of 40 bits: the exponent grows
+      {-0.0, "00 00 00 00 00 00"},
+      {std::ldexp(1.0, -129), "00 00 00 00 00 00"},  // below the smallest value
+      {std::ldexp(1.0, -128) * (1 - std::ldexp(1.0, -41)), "01 00 00 00 00 00"},  // rounds up into range
+      {std::numeric_limits<double>::denorm_min(), "00 00 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    const auto z = numeric::fromDouble(c.value);
+    ASSERT_TRUE(z.ok()) << c.value;
+    EXPECT_EQ(hex(z.value), c.bytes) << c.value;
+  }
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::ldexp(1.0, 127), -1e300,
+                     std::ldexp(2.0 - std::ldexp(1.0, -40), 126)})
+    EXPECT_EQ(numeric::fromDouble(bad).error, ArithmeticError::Overflow) << bad;
+}
+
+TEST(Divide, EdgeCases) {
+  struct Case {
+    SixByteReal a, b;
+    ArithmeticError error;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {Hundred, Hundred, ArithmeticError::None, "81 00 00 00 00 00"},
+      {Smallest, numeric::fromInteger(2), ArithmeticError::None, "00 00 00 00 00 00"},
+      {Smallest, numeric::fromInteger(-2), ArithmeticError::None, "00 00 00 00 00 00"},  // no negative zero
+      {Largest, parse("80 00 00 00 00 00"), ArithmeticError::Overflow, "00 00 00 00 00 00"},
+      {numeric::fromInteger(1), SixByteReal{}, ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
+      {SixByteReal{}, SixByteReal{}, ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
+      {parse("00 12 34 56 78 9A"), numeric::fromInteger(1), ArithmeticError::None, "00 00 00 00 00 00"},
+      {numeric::fromInteger(1), parse("00 12 34 56 78 9A"), ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
+      {numeric::fromInteger(-3), numeric::fromInteger(2), ArithmeticError::None, "81 00 00 00 00 C0"},
+      {numeric::fromInteger(1), numeric::fromInteger(3), ArithmeticError::None, "7F AB AA AA AA 2A"},
+  };
+  for (const auto& c : cases) {
+    const auto z = numeric::divide(c.a, c.b);
+    EXPECT_EQ(z.error, c.error) << hex(c.a) << " / " << hex(c.b);
+    EXPECT_EQ(hex(z.value), c.bytes) << hex(c.a) << " / " << hex(c.b);
+  }
+}
+
+// The argument of sample k: fromInteger(k) / 100.
+SixByteReal argument(int k) { return numeric::divide(numeric::fromInteger(k), Hundred).value; }
+
+TEST(Divide, SampleArgumentsAreTheValuesNearestToKOver100) {
+  struct Case {
+    int k;
+    const char* bytes;
+  };
+  const Case cases[] = {{1, "7A 71 3D 0A D7 23"},    {25, "7F 00 00 00 00 00"},
+                        {157, "81 5C 8F C2 F5 48"},  {314, "82 5C 8F C2 F5 48"},
+                        {1260, "84 9A 99 99 99 49"}};
+  for (const auto& c : cases) EXPECT_EQ(hex(argument(c.k)), c.bytes) << c.k;
+  for (int k = 1; k <= 1260; ++k) ASSERT_EQ(argument(k), oracle::sampleArgument(k)) << k;
+}
+
+TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
+  // Sample, argument and correctly rounded sine, worked out independently.
+  struct Case {
+    int k;
+    const char* argument;
+    const char* record;
+  };
+  const Case fixture[] = {
+      {1, "7A 71 3D 0A D7 23", "7A B0 48 57 D6 23"},    {2, "7B 71 3D 0A D7 23", "7B 2B 6D 3E D4 23"},
+      {100, "81 00 00 00 00 00", "80 48 78 A4 6A 57"},  {157, "81 5C 8F C2 F5 48", "80 34 AE FA FF 7F"},
+      {314, "82 5C 8F C2 F5 48", "77 A8 62 90 C0 50"},  {315, "82 9A 99 99 99 49", "7A D8 1F 8D BE 89"},
+      {628, "83 5C 8F C2 F5 48", "78 D0 08 7F C0 D0"},  {943, "84 14 AE 47 E1 16", "79 B6 DF 70 1D AB"},
+      {1259, "84 0A D7 A3 70 49", "7B B7 52 CD 8D 41"}, {1260, "84 9A 99 99 99 49", "7C B5 03 52 B8 09"},
+  };
+  for (const auto& c : fixture) {
+    EXPECT_EQ(hex(oracle::sampleArgument(c.k)), c.argument) << c.k;
+    EXPECT_EQ(hex(oracle::sine(parse(c.argument))), c.record) << c.k;
+    EXPECT_EQ(hex(numeric::sine(argument(c.k))), c.record) << c.k;
+  }
+  for (int k = 1; k <= 1260; ++k) {
+    const SixByteReal x = oracle::sampleArgument(k);
+    ASSERT_EQ(numeric::sine(x), oracle::sine(x)) << "sample " << k;
+  }
+}
+
+TEST(Sine, SpecialArguments) {
+  const SixByteReal tiny = parse("68 12 34 56 78 9A");  // about -2^-25: sin x rounds to x
+  EXPECT_EQ(hex(numeric::sine(tiny)), hex(tiny));
+  EXPECT_EQ(hex(numeric::sine(tiny)), hex(oracle::sine(tiny)));
+  for (const SixByteReal& x : {Smallest, Largest, parse("FF FF FF FF FF FF"), parse("82 21 A2 DA 0F 49"),
+                               parse("81 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F 49"),
+                               parse("80 21 A2 DA 0F C9"), parse("69 00 00 00 00 00")})
+    EXPECT_EQ(hex(numeric::sine(x)), hex(oracle::sine(x))) << hex(x);
+}
+
+// ----------------------------------------------------------------------------
+// Differential tests against the reference, fixed seed.
+// ----------------------------------------------------------------------------
+
+// Significand patterns that reach carries and halfway points as well as random bits.
+std::uint64_t fraction(std::mt19937_64& rng) {
+  constexpr std::uint64_t Mask = (std::uint64_t{1} << 39) - 1;
+  switch (rng() % 6) {
+    case 0: return Mask;                              // all ones
+    case 1: return std::uint64_t{1} << (rng() % 39);  // a single bit
+    case 2: return Mask >> (rng() % 39);              // a run of ones at the bottom
+    case 3: return (Mask - (rng() % 8)) & Mask;      // just below the next power of two
+    case 4: return rng() % 8;                         // just above a power of two
+    default: return rng() & Mask;
+  }
+}
+
+SixByteReal value(std::mt19937_64& rng, unsigned minExp, unsigned maxExp) {
+  std::uint64_t bits = fraction(rng) | (std::uint64_t{rng() & 1} << 39);
+  SixByteReal::Bytes b{static_cast<std::uint8_t>(minExp + rng() % (maxExp - minExp + 1))};
+  for (std::size_t i = 1; i < 6; ++i, bits >>= 8) b[i] = static_cast<std::uint8_t>(bits & 0xFF);
+  return SixByteReal(b);
+}
+
+TEST(Differential, DivideOverTheWholeExponentRange) {
+  std::mt19937_64 rng(20261222);
+  int overflows = 0, underflows = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const SixByteReal a = value(rng, 0, 255), b = value(rng, 0, 255);
+    const auto z = numeric::divide(a, b);
+    if (b.isZero()) {
+      ASSERT_EQ(z.error, ArithmeticError::DivisionByZero);
+      continue;
+    }
+    const auto expected = oracle::divide(a, b);
+    ASSERT_EQ(z.ok(), expected.has_value()) << hex(a) << " / " << hex(b);
+    if (!expected) {
+      ASSERT_EQ(z.error, ArithmeticError::Overflow);
+      ++overflows;
+      continue;
+    }
+    ASSERT_EQ(z.value, *expected) << hex(a) << " / " << hex(b);
+    underflows += !a.isZero() && z.value.isZero();
+  }
+  EXPECT_GT(overflows, 1000);
+  EXPECT_GT(underflows, 1000);
+}
+
+TEST(Differential, FromDoubleIncludingHalfwayCases) {
+  std::mt19937_64 rng(866);
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t sig = rng() & ((std::uint64_t{1} << 52) - 1);
+    if (i % 2) sig = (sig & ~std::uint64_t{0x1FFF}) | 0x1000;  // exactly halfway between two values
+    if (i % 7 == 0) sig |= ~std::uint64_t{0x1FFF} & ((std::uint64_t{1} << 52) - 1);  // carry out
+    const std::uint64_t exp = 1023 - 140 + rng() % 280;  // around the whole range and past it
+    const double d = std::bit_cast<double>(sig | exp << 52 | (rng() & 1) << 63);
+    const auto z = numeric::fromDouble(d);
+    const auto expected = oracle::fromDouble(d);
+    ASSERT_EQ(z.ok(), expected.has_value()) << d;
+    if (expected) {
+      ASSERT_EQ(z.value, *expected) << std::hexfloat << d;
+    }
+  }
+}
+
+TEST(Differential, SineUpToAMillionAndBeyond) {
+  std::mt19937_64 rng(314159);
+  for (int i = 0; i < 60000; ++i) {
+    // Up to 2^20 mostly; one case in ten anywhere in the range.
+    const SixByteReal x = i % 10 ? value(rng, 100, 149) : value(rng, 1, 255);
+    if (i % 10 && std::fabs(numeric::toDouble(x)) > 1e6) continue;
+    ASSERT_EQ(numeric::sine(x), oracle::sine(x));
+  }
+}
+
+}  // namespace
