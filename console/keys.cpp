@@ -1,0 +1,108 @@
+#include "console/keys.hpp"
+
+#include "console/cp866.hpp"
+
+namespace console {
+
+namespace {
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::uint8_t Delete = 0x7F;
+}  // namespace
+
+KeyDecoder::KeyDecoder(std::uint8_t erase, const TerminalEncoding& encoding)
+    : erase_(erase), encoding_(encoding) {}
+
+std::optional<Key> KeyDecoder::character(char32_t c) const {
+  if (c == Delete || c == erase_) return key::Backspace;
+  if (c < 0x20) return static_cast<Key>(c);
+  if (c >= 0x80 && c < 0xA0) return key::Special;  // C1 controls
+  const auto byte = cp866::fromUnicode(c);
+  return byte ? std::optional<Key>(*byte) : key::Unmappable;
+}
+
+std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
+  if (byte == Esc) {
+    state_ = State::Escape;
+    return std::nullopt;
+  }
+  if (byte < 0x80) return character(byte);
+  if (!encoding_.utf8) {
+    const char32_t c = encoding_.characters[byte];
+    return c != 0 ? character(c) : std::nullopt;
+  }
+  // UTF-8 lead bytes; stray continuation bytes and invalid leads are dropped.
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    partial_ = byte & 0x1Fu, remaining_ = 1, minimum_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    partial_ = byte & 0x0Fu, remaining_ = 2, minimum_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    partial_ = byte & 0x07u, remaining_ = 3, minimum_ = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  state_ = State::Utf8;
+  return std::nullopt;
+}
+
+std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
+  switch (state_) {
+    case State::Ground:
+      return ground(byte);
+
+    case State::Escape:
+      // ESC [ starts a control sequence, ESC O an SS3 key; ESC and any other
+      // byte is a key pressed with Alt. None of them is a character.
+      state_ = byte == '[' ? State::CsiFirst : byte == 'O' ? State::OneMore : State::Ground;
+      return state_ == State::Ground ? std::optional<Key>(key::Special) : std::nullopt;
+
+    case State::CsiFirst:
+      if (byte == '[') {  // the Linux console's function keys: ESC [ [ A
+        state_ = State::OneMore;
+        return std::nullopt;
+      }
+      state_ = State::Csi;
+      [[fallthrough]];
+    case State::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) return std::nullopt;  // parameters, intermediates
+      state_ = State::Ground;
+      if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
+      return ground(byte);  // not a sequence after all: the sequence is dropped, the byte counts
+
+    case State::OneMore:
+      state_ = State::Ground;
+      return key::Special;
+
+    case State::Utf8:
+      if ((byte & 0xC0) != 0x80) {  // the character broke off: drop it, the byte counts
+        state_ = State::Ground;
+        return ground(byte);
+      }
+      partial_ = partial_ << 6 | (byte & 0x3Fu);
+      if (--remaining_ > 0) return std::nullopt;
+      state_ = State::Ground;
+      if (partial_ < minimum_ || partial_ > 0x10FFFF || (partial_ >= 0xD800 && partial_ <= 0xDFFF))
+        return std::nullopt;  // overlong, out of range or a surrogate: invalid
+      return character(partial_);
+  }
+  return std::nullopt;
+}
+
+int KeyDecoder::waitMs() const {
+  switch (state_) {
+    case State::Ground:
+      return -1;
+    case State::Escape:
+      return EscapeWaitMs;
+    default:
+      return SequenceWaitMs;
+  }
+}
+
+std::optional<Key> KeyDecoder::expire() {
+  const State was = state_;
+  state_ = State::Ground;
+  if (was == State::Escape) return key::Escape;
+  return std::nullopt;
+}
+
+}  // namespace console

@@ -1,0 +1,65 @@
+// Key decoding: the bytes a terminal sends, turned into keys.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/encoding.hpp"
+
+namespace console {
+
+// A key: 0 to 255 is the code page 866 code of a character or control key
+// (8 Backspace, 13 Enter, 27 Esc, 1 Ctrl-A, ...); the soft codes above are
+// keys that have no character.
+using Key = int;
+
+namespace key {
+inline constexpr Key CtrlA = 1;
+inline constexpr Key CtrlD = 4;
+inline constexpr Key CtrlF = 6;
+inline constexpr Key Backspace = 8;
+inline constexpr Key Enter = 13;
+inline constexpr Key CtrlS = 19;
+inline constexpr Key CtrlZ = 26;
+inline constexpr Key Escape = 27;
+inline constexpr Key Special = 0x100;      // a cursor, function or other key sent as a sequence
+inline constexpr Key Unmappable = 0x101;   // a character that code page 866 cannot hold
+}  // namespace key
+
+// A state machine over the byte stream: sequences may arrive split over
+// reads, and only an Esc that nothing follows in time is the Esc key.
+class KeyDecoder {
+ public:
+  // `erase` is the terminal's erase character, read as Backspace like DEL and Ctrl-H.
+  KeyDecoder(std::uint8_t erase, const TerminalEncoding& encoding);
+
+  // Takes the next byte; gives a key when it completes one. Invalid bytes of
+  // the terminal's encoding are dropped.
+  std::optional<Key> feed(std::uint8_t byte);
+
+  // Milliseconds to wait for the next byte before calling expire(); -1 when
+  // nothing is pending and the wait has no limit.
+  int waitMs() const;
+
+  // No byte came in time: a lone Esc becomes the Esc key, the rest of a
+  // broken sequence or character is dropped.
+  std::optional<Key> expire();
+
+  static constexpr int EscapeWaitMs = 50;      // Esc alone, or the start of a sequence
+  static constexpr int SequenceWaitMs = 1000;  // the rest of a sequence or character
+
+ private:
+  enum class State { Ground, Escape, Csi, CsiFirst, OneMore, Utf8 };
+
+  std::optional<Key> character(char32_t c) const;
+  std::optional<Key> ground(std::uint8_t byte);
+
+  std::uint8_t erase_;               // the terminal's erase character
+  const TerminalEncoding& encoding_;
+  State state_ = State::Ground;
+  char32_t partial_ = 0;             // UTF-8: the bits gathered so far
+  int remaining_ = 0;                // UTF-8: continuation bytes still due
+  char32_t minimum_ = 0;             // UTF-8: the smallest code point of this length
+};
+
+}  // namespace console

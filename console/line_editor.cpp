@@ -1,0 +1,51 @@
+#include "console/line_editor.hpp"
+
+namespace console {
+
+LineEditor::LineEditor(std::span<const std::uint8_t> earlier) : earlier_(earlier) {}
+
+void LineEditor::add(std::uint8_t byte) {
+  if (length_ == MaxCharacters) return;
+  line_[length_++] = byte;
+  echo_[echoed_++] = byte;
+}
+
+void LineEditor::removeLast() {
+  if (length_ == 0) return;
+  --length_;
+  for (std::uint8_t b : {std::uint8_t{8}, std::uint8_t{' '}, std::uint8_t{8}}) echo_[echoed_++] = b;
+}
+
+LineEditor::Step LineEditor::apply(Key key) {
+  echoed_ = 0;
+  if (done_) return {true, {}};
+  switch (key) {
+    case key::Backspace:
+    case key::CtrlS:
+      removeLast();
+      break;
+    case key::Escape:
+    case key::CtrlA:
+      while (length_ > 0) removeLast();
+      break;
+    case key::CtrlD:
+      if (length_ < earlier_.size()) add(earlier_[length_]);
+      break;
+    case key::CtrlF:
+      while (length_ < earlier_.size() && length_ < MaxCharacters) add(earlier_[length_]);
+      break;
+    case key::Enter:
+      line_[length_++] = 13;
+      line_[length_++] = 10;
+      echo_[echoed_++] = 13;
+      echo_[echoed_++] = 10;
+      done_ = true;
+      break;
+    default:
+      if (key >= 0x20 && key <= 0xFF) add(static_cast<std::uint8_t>(key));
+      break;  // control keys, Ctrl-Z, keys without a character
+  }
+  return {done_, {echo_.data(), echoed_}};
+}
+
+}  // namespace console

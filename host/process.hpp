@@ -1,0 +1,21 @@
+// The process itself: its standard streams, locale and end.
+#pragma once
+
+#include <cstddef>
+
+namespace host {
+
+// Writes to standard output or standard error without checking the result:
+// whatever happens, the caller goes on. Safe in a signal handler.
+void writeStandardOutput(const char* data, std::size_t size) noexcept;
+void writeStandardError(const char* data, std::size_t size) noexcept;
+
+// Ends the process at once with `status`, without running exit handlers or
+// flushing C streams. Safe in a signal handler.
+[[noreturn]] void exitProcess(int status) noexcept;
+
+// The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), as the C
+// library names it: "UTF-8", "ANSI_X3.4-1968" for the plain C locale, ...
+const char* localeCodeset() noexcept;
+
+}  // namespace host

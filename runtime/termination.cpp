@@ -1,0 +1,78 @@
+#include "runtime/termination.hpp"
+
+#include <csignal>
+
+#include "console/console.hpp"
+#include "host/process.hpp"
+#include "host/signals.hpp"
+
+namespace runtime {
+
+namespace {
+
+struct TerminationState {
+  ErrorLocation divideFault{};             // the location of a processor divide fault
+  volatile std::sig_atomic_t ending = 0;   // termination has begun
+  std::uint16_t exitCode = 0;              // as stored by terminate
+  std::optional<ErrorLocation> location;
+};
+TerminationState state;
+
+[[noreturn]] void onDivideFault() { terminate(200, state.divideFault); }
+
+// Writes `value` as `digits` digits of base `base`, capital letters, leading zeros.
+char* putDigits(char* p, unsigned value, unsigned base, int digits) {
+  for (int i = digits - 1; i >= 0; --i, value /= base) p[i] = "0123456789ABCDEF"[value % base];
+  return p + digits;
+}
+
+char* putText(char* p, const char* text) {
+  while (*text != '\0') *p++ = *text++;
+  return p;
+}
+
+}  // namespace
+
+void startUp(ErrorLocation divideFault) {
+  state.divideFault = divideFault;
+  host::installSignalHandlers(onDivideFault);
+}
+
+void check(std::uint16_t ioResult, ErrorLocation location) {
+  if (ioResult != 0) terminate(ioResult, location);
+}
+
+std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location,
+                         std::span<char, ReportSize> out) {
+  // The code has three digits: every exit code that is reported is below 1000.
+  char* p = putText(out.data(), "Runtime error ");
+  p = putDigits(p, exitCode % 1000u, 10, 3);
+  p = putText(p, " at ");
+  p = putDigits(p, location.segment, 16, 4);
+  *p++ = ':';
+  p = putDigits(p, location.offset, 16, 4);
+  p = putText(p, ".\r\n");
+  return static_cast<std::size_t>(p - out.data());
+}
+
+void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
+  // A second way in while ending (a fault in the console, a signal) ends at
+  // once with what was stored first.
+  if (state.ending) host::exitProcess(state.exitCode & 0xFF);
+  state.ending = 1;
+  state.exitCode = exitCode;
+  state.location = location;
+
+  // The program installs no exit procedures of its own.
+  console::close();
+  host::restoreSignalHandlers();
+  if (state.location) {
+    char line[ReportSize];
+    host::writeStandardOutput(line, formatReport(state.exitCode, *state.location, line));
+  }
+  host::exitProcess(state.exitCode & 0xFF);
+}
+
+void terminateOnBreak() { terminate(BreakExitCode, std::nullopt); }
+
+}  // namespace runtime

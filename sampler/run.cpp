@@ -1,0 +1,60 @@
+#include "sampler/run.hpp"
+
+#include <cstring>
+#include <optional>
+
+#include "console/console.hpp"
+#include "runtime/termination.hpp"
+#include "sampler/check_points.hpp"
+#include "sampler/sample_file.hpp"
+
+namespace sampler {
+
+namespace {
+
+// The completion line, in code page 866: "Файл " and " заполнен!".
+constexpr std::uint8_t FirstPiece[] = {0x94, 0xA0, 0xA9, 0xAB, 0x20};
+constexpr std::uint8_t ThirdPiece[] = {0x20, 0xA7, 0xA0, 0xAF, 0xAE, 0xAB, 0xAD, 0xA5, 0xAD, 0x21};
+
+std::span<const std::uint8_t> bytesOf(const char* text) {
+  return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
+}
+
+}  // namespace
+
+numeric::Computed sample(std::int16_t k) {
+  const numeric::Computed x = numeric::divide(numeric::fromInteger(k), SampleDivisor);
+  if (!x.ok()) return x;
+  return {numeric::sine(x.value)};
+}
+
+void run() {
+  using runtime::check;
+
+  console::clearScreen();
+
+  FileVariable file;
+  bind(file, SampleFileName);
+  check(create(file, RecordSize), locationOf(CheckPoint::CreateFile));
+
+  numeric::SixByteReal value;  // the current sample
+  for (std::int16_t k = 1;; ++k) {
+    const numeric::Computed y = sample(k);
+    if (!y.ok()) runtime::terminate(static_cast<std::uint16_t>(y.error), locationOf(CheckPoint::Divide));
+    value = y.value;
+    check(write(file, value.bytes()), locationOf(CheckPoint::WriteRecord));
+    if (k == SampleCount) break;
+  }
+  check(close(file), locationOf(CheckPoint::CloseFile));
+
+  // The text writes do not fail; the one check after the line end covers them.
+  console::writeText(FirstPiece);
+  console::writeText(bytesOf(SampleFileName));
+  console::writeText(ThirdPiece);
+  check(console::writeLineEnd(), locationOf(CheckPoint::CompletionLine));
+
+  check(console::readLine(), locationOf(CheckPoint::ReadLine));
+  runtime::terminate(0, std::nullopt);
+}
+
+}  // namespace sampler

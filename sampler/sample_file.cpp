@@ -1,0 +1,51 @@
+#include "sampler/sample_file.hpp"
+
+#include <unistd.h>
+
+#include <cassert>
+
+#include "host/file.hpp"
+
+namespace sampler {
+
+namespace {
+constexpr int LastStandardHandle = 4;
+}
+
+void bind(FileVariable& file, std::string_view name) {
+  file = FileVariable{};
+  const std::size_t n = name.copy(file.name.data(), FileVariable::MaxName);
+  file.name[n] = '\0';
+  file.mode = FileVariable::Mode::Closed;
+}
+
+IoResult create(FileVariable& file, std::uint16_t recordSize) {
+  if (file.mode == FileVariable::Mode::Unbound) return FileNotBound;
+  if (file.mode == FileVariable::Mode::InOut) close(file);
+
+  if (file.name[0] == '\0') {
+    file.handle = STDOUT_FILENO;
+  } else {
+    const host::Created created = host::createFile(file.name.data());
+    if (created.error != 0) return created.error;
+    file.handle = created.handle;
+  }
+  file.recordSize = recordSize;
+  file.mode = FileVariable::Mode::InOut;
+  return 0;
+}
+
+IoResult write(FileVariable& file, std::span<const std::uint8_t> record) {
+  if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
+  assert(record.size() == file.recordSize);
+  return host::writeFile(file.handle, record.first(file.recordSize));
+}
+
+IoResult close(FileVariable& file) {
+  if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
+  file.mode = FileVariable::Mode::Closed;
+  if (file.handle <= LastStandardHandle) return 0;
+  return host::closeFile(file.handle);
+}
+
+}  // namespace sampler

@@ -1,0 +1,47 @@
+// The sample file: a flat file of fixed-size records, no header, made
+// through four operations that each leave an I/O result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace sampler {
+
+// 0 for success, otherwise the error number.
+using IoResult = std::uint16_t;
+
+inline constexpr IoResult FileNotBound = 102;
+inline constexpr IoResult FileNotOpen = 103;
+
+// One file variable, owned by its user for the program's life.
+struct FileVariable {
+  enum class Mode { Unbound, Closed, InOut };
+  static constexpr std::size_t MaxName = 79;
+
+  Mode mode = Mode::Unbound;             // Unbound until bind
+  std::array<char, MaxName + 1> name{};  // NUL-terminated
+  int handle = 0;                        // the host's handle while open
+  std::uint16_t recordSize = 0;          // bytes per record, set by create
+};
+
+// Stores `name`, cut to 79 characters, and sets the mode to closed.
+void bind(FileVariable& file, std::string_view name);
+
+// Creates the named file, or truncates an existing one to zero length, for
+// writing records of `recordSize` bytes. An open file is closed first; an
+// unbound one gives FileNotBound. An empty name stands for standard output.
+// On failure the file stays closed and the result is the system's error.
+IoResult create(FileVariable& file, std::uint16_t recordSize);
+
+// Writes one record, `record` being recordSize bytes, with one system write.
+// FileNotOpen unless open; a write that stores fewer bytes is 101, and the
+// bytes stored stay in the file.
+IoResult write(FileVariable& file, std::span<const std::uint8_t> record);
+
+// Closes the file; the standard handles 0 to 4 stay open. FileNotOpen unless
+// open. The mode is closed afterwards, whatever the result.
+IoResult close(FileVariable& file);
+
+}  // namespace sampler
