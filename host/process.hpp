@@ -5,6 +5,10 @@
 
 namespace host {
 
+// Opens /dev/null on each of standard input, output and error that is
+// closed, so that no file the program opens later takes its place.
+void ensureStandardHandles() noexcept;
+
 // Writes to standard output or standard error without checking the result:
 // whatever happens, the caller goes on. Safe in a signal handler.
 void writeStandardOutput(const char* data, std::size_t size) noexcept;

@@ -35,6 +35,7 @@ char* putText(char* p, const char* text) {
 
 void startUp(ErrorLocation divideFault) {
   state.divideFault = divideFault;
+  host::ensureStandardHandles();
   host::installSignalHandlers(onDivideFault);
 }
 

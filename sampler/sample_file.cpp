@@ -9,7 +9,8 @@
 namespace sampler {
 
 namespace {
-constexpr int LastStandardHandle = 4;
+// Standard input, output and error stay open for the console and the report.
+constexpr int LastStandardHandle = STDERR_FILENO;
 }
 
 void bind(FileVariable& file, std::string_view name) {

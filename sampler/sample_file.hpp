@@ -40,8 +40,8 @@ IoResult create(FileVariable& file, std::uint16_t recordSize);
 // bytes stored stay in the file.
 IoResult write(FileVariable& file, std::span<const std::uint8_t> record);
 
-// Closes the file; the standard handles 0 to 4 stay open. FileNotOpen unless
-// open. The mode is closed afterwards, whatever the result.
+// Closes the file; a standard handle (input, output, error) stays open.
+// FileNotOpen unless open. The mode is closed afterwards, whatever the result.
 IoResult close(FileVariable& file);
 
 }  // namespace sampler

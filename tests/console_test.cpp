@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "console/cp866.hpp"
+#include "console/encoding.hpp"
+#include "console/keys.hpp"
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+
+namespace {
+
+using console::Effect;
+using console::Key;
+using console::Screen;
+namespace key = console::key;
+
+// ----------------------------------------------------------------------------
+// The screen: each byte's effect on cells and cursor.
+// ----------------------------------------------------------------------------
+
+std::vector<std::string> rows(const Screen& s) {
+  std::vector<std::string> r;
+  for (int y = 0; y < s.rows(); ++y) {
+    std::string line;
+    for (int x = 0; x < s.columns(); ++x) line += static_cast<char>(s.at(x, y));
+    r.push_back(line);
+  }
+  return r;
+}
+
+TEST(Screen, AppliesTheByteTable) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> rows;  // 5 x 3
+    int column, row;
+  };
+  const std::vector<Case> cases = {
+      {"glyphs move right", "ab", {"ab   ", "     ", "     "}, 2, 0},
+      {"bell does not move", "a\a", {"a    ", "     ", "     "}, 1, 0},
+      {"backspace moves left, erases nothing", "abc\b\b", {"abc  ", "     ", "     "}, 1, 0},
+      {"backspace stops at the left edge", "a\b\b\b", {"a    ", "     ", "     "}, 0, 0},
+      {"line feed keeps the column", "ab\nc", {"ab   ", "  c  ", "     "}, 3, 1},
+      {"carriage return", "abc\rd", {"dbc  ", "     ", "     "}, 1, 0},
+      {"wrap at the right edge at once", "abcde", {"abcde", "     ", "     "}, 0, 1},
+      {"line feed below the bottom scrolls", "a\n\nb\nc", {"     ", " b   ", "  c  "}, 3, 2},
+      {"wrap on the bottom line scrolls", "\n\nabcdef", {"     ", "abcde", "f    "}, 1, 2},
+      {"control bytes other than 7 8 10 13 are glyphs", "\x1b\x01\t", {"\x1b\x01\t  ", "     ", "     "}, 3, 0},
+  };
+  for (const auto& c : cases) {
+    Screen s(5, 3);
+    for (const char b : c.bytes) s.show(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(rows(s), c.rows) << c.name;
+    EXPECT_EQ(s.column(), c.column) << c.name;
+    EXPECT_EQ(s.row(), c.row) << c.name;
+  }
+}
+
+TEST(Screen, ReportsWhatTheTerminalMustDo) {
+  Screen s(3, 2);
+  EXPECT_EQ(s.show('\a'), Effect::Bell);
+  EXPECT_EQ(s.show('\b'), Effect::None);
+  EXPECT_EQ(s.show('x'), Effect::Glyph);
+  EXPECT_EQ(s.show('\b'), Effect::Left);
+  EXPECT_EQ(s.show('\n'), Effect::LineFeed);
+  EXPECT_EQ(s.show('\r'), Effect::Return);
+  EXPECT_EQ(s.show('a'), Effect::Glyph);
+  EXPECT_EQ(s.show('b'), Effect::Glyph);
+  EXPECT_EQ(s.show('c'), Effect::GlyphAndWrap);
+  s.clear();
+  EXPECT_EQ(rows(s), (std::vector<std::string>{"   ", "   "}));
+  EXPECT_EQ(s.column() + s.row(), 0);
+}
+
+// ----------------------------------------------------------------------------
+// Key decoding.
+// ----------------------------------------------------------------------------
+
+std::vector<Key> decode(const std::string& bytes, std::uint8_t erase = 0x7F,
+                        const console::TerminalEncoding& encoding = console::utf8Encoding()) {
+  console::KeyDecoder d(erase, encoding);
+  std::vector<Key> keys;
+  for (const char b : bytes) {
+    if (auto k = d.feed(static_cast<std::uint8_t>(b))) keys.push_back(*k);
+  }
+  if (d.waitMs() >= 0) {
+    if (auto k = d.expire()) keys.push_back(*k);
+  }
+  return keys;
+}
+
+TEST(KeyDecoder, TurnsBytesIntoKeys) {
+  const Key S = key::Special;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const std::vector<Case> cases = {
+      {"plain characters", "aZ ~", {'a', 'Z', ' ', '~'}},
+      {"Enter arrives as CR", "\r", {13}},
+      {"DEL and Ctrl-H are Backspace", "\x7f\x08", {8, 8}},
+      {"control keys keep their codes", "\x01\x03\x04\x06\x13\x1a", {1, 3, 4, 6, 19, 26}},
+      {"a lone Esc", "\x1b", {27}},
+      {"cursor keys", "\x1b[A\x1b[D", {S, S}},
+      {"with modifiers", "\x1b[1;5A", {S}},
+      {"function keys", "\x1b[15~\x1bOP", {S, S}},
+      {"Linux console function keys", "\x1b[[A", {S}},
+      {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {S, 'h', 'i', S}},
+      {"Alt and a key", "\x1bx", {S}},
+      {"a sequence broken by a control byte", "\x1b[1\r", {13}},
+      {"a sequence cut off by time", "\x1b[1", {}},
+      {"Cyrillic in UTF-8", "\xd0\x96\xd1\x8f", {0x86, 0xEF}},
+      {"box drawing in UTF-8", "\xe2\x95\xac", {0xCE}},
+      {"a character code page 866 has not", "\xe2\x82\xac", {key::Unmappable}},
+      {"invalid bytes are dropped", "\xff\x80" "a", {'a'}},
+      {"a broken character is dropped, the byte after counts", "\xd0(", {'('}},
+      {"overlong and surrogate forms are invalid", "\xc0\xaf\xed\xa0\x80" "b", {'b'}},
+      {"C1 controls", "\xc2\x9b", {S}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+  EXPECT_EQ(decode("#", '#'), std::vector<Key>{8}) << "the terminal's own erase character";
+}
+
+TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {
+  console::KeyDecoder d(0x7F, console::utf8Encoding());
+  EXPECT_EQ(d.waitMs(), -1);
+  d.feed(0x1B);
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::EscapeWaitMs);
+  d.feed('[');
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::SequenceWaitMs);
+  EXPECT_EQ(d.feed('B'), key::Special);
+  EXPECT_EQ(d.waitMs(), -1);
+}
+
+// ----------------------------------------------------------------------------
+// The line editor.
+// ----------------------------------------------------------------------------
+
+struct Edited {
+  std::string line;
+  std::string echo;
+  bool done = false;
+};
+
+Edited edit(const std::vector<Key>& keys, const std::string& earlier = "") {
+  console::LineEditor e({reinterpret_cast<const std::uint8_t*>(earlier.data()), earlier.size()});
+  Edited r;
+  for (const Key k : keys) {
+    const auto step = e.apply(k);
+    r.echo.append(step.echo.begin(), step.echo.end());
+    r.done = step.done;
+  }
+  r.line.assign(e.line().begin(), e.line().end());
+  return r;
+}
+
+std::vector<Key> text(const std::string& s) { return {s.begin(), s.end()}; }
+
+std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(LineEditor, EditsOneLine) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::string earlier;
+    std::string line;
+    std::string echo;
+  };
+  const std::vector<Case> cases = {
+      {"typing echoes", text("abc"), "", "abc", "abc"},
+      {"Backspace removes one", text("abc") + std::vector<Key>{8}, "", "ab", "abc\b \b"},
+      {"Ctrl-S is Backspace", text("ab") + std::vector<Key>{19}, "", "a", "ab\b \b"},
+      {"Backspace on an empty line does nothing", {8}, "", "", ""},
+      {"Esc removes all", text("ab") + std::vector<Key>{27}, "", "", "ab\b \b\b \b"},
+      {"Ctrl-A removes all", text("ab") + std::vector<Key>{1}, "", "", "ab\b \b\b \b"},
+      {"Enter ends with CR LF", text("ok") + std::vector<Key>{13}, "", "ok\r\n", "ok\r\n"},
+      {"nothing after Enter", std::vector<Key>{13} + text("x"), "", "\r\n", "\r\n"},
+      {"Cyrillic bytes are characters", {0x86, 0xEF}, "", "\x86\xef", "\x86\xef"},
+      {"ignored keys", {3, 26, 9, 0, key::Special, key::Unmappable}, "", "", ""},
+      {"Ctrl-D brings back one character", std::vector<Key>{'J', 4}, "hello", "Je", "Je"},
+      {"Ctrl-F brings back the rest", std::vector<Key>{'J', 6}, "hello", "Jello", "Jello"},
+      {"nothing to bring back", std::vector<Key>{4, 6}, "", "", ""},
+  };
+  for (const auto& c : cases) {
+    const Edited e = edit(c.keys, c.earlier);
+    EXPECT_EQ(e.line, c.line) << c.name;
+    EXPECT_EQ(e.echo, c.echo) << c.name;
+  }
+}
+
+TEST(LineEditor, Holds126CharactersAndIgnoresMoreSilently) {
+  const Edited e = edit(text(std::string(130, 'x')) + std::vector<Key>{13});
+  EXPECT_EQ(e.line, std::string(126, 'x') + "\r\n");
+  EXPECT_EQ(e.echo, std::string(126, 'x') + "\r\n");  // no bell for the four
+  EXPECT_TRUE(e.done);
+}
+
+// ----------------------------------------------------------------------------
+// Code page 866 and the terminal's character set.
+// ----------------------------------------------------------------------------
+
+char32_t iconvCharacter(const char* from, unsigned char byte) {
+  iconv_t cd = ::iconv_open("UTF-32LE", from);
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char *ip = in, *op = reinterpret_cast<char*>(out);
+  std::size_t il = 1, ol = 4;
+  const std::size_t n = ::iconv(cd, &ip, &il, &op, &ol);
+  ::iconv_close(cd);
+  if (n == static_cast<std::size_t>(-1)) return 0;
+  return char32_t{out[0]} | char32_t{out[1]} << 8 | char32_t{out[2]} << 16 | char32_t{out[3]} << 24;
+}
+
+TEST(Cp866, GlyphsAgreeWithTheCLibraryAndMapBack) {
+  for (unsigned b = 0x20; b <= 0xFF; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    if (b != 0x7F) {
+      EXPECT_EQ(console::cp866::glyph(byte), iconvCharacter("CP866", byte)) << b;
+    }
+    EXPECT_EQ(console::cp866::fromUnicode(console::cp866::glyph(byte)), byte) << b;
+  }
+  EXPECT_EQ(console::cp866::glyph(0x7F), U'\u2302');
+  EXPECT_EQ(console::cp866::glyph(0x01), U'\u263A');
+  EXPECT_EQ(console::cp866::fromUnicode(U'\u263A'), std::nullopt);  // not typed as a control key
+  EXPECT_EQ(console::cp866::fromUnicode(U'€'), std::nullopt);
+}
+
+TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
+  const auto utf8 = console::encodingFor("ANSI_X3.4-1968");  // the plain C locale
+  EXPECT_TRUE(utf8.utf8);
+  EXPECT_EQ(utf8.glyphs[0x94].view(), "Ф");
+  EXPECT_EQ(utf8.glyphs[0xCE].view(), "╬");
+
+  const auto koi8 = console::encodingFor("KOI8-R");
+  EXPECT_FALSE(koi8.utf8);
+  EXPECT_EQ(koi8.glyphs[0x94].view(), "\xe6");   // Ф
+  EXPECT_EQ(koi8.glyphs['A'].view(), "A");
+  EXPECT_EQ(koi8.characters[0xE6], U'Ф');
+  EXPECT_EQ(decode("\xe6", 0x7F, koi8), std::vector<Key>{0x94});
+
+  const auto cp1251 = console::encodingFor("CP1251");
+  EXPECT_EQ(cp1251.glyphs[0x94].view(), "\xd4");  // Ф
+  EXPECT_EQ(cp1251.glyphs[0xCE].view(), "?");     // no box drawing in it
+}
+
+}  // namespace

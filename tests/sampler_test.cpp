@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "sampler/run.hpp"
+#include "sampler/sample_file.hpp"
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Outcome;
+using support::Run;
+using support::TempDir;
+
+const std::string& expected() {
+  static const std::string file = support::expectedSampleFile();
+  return file;
+}
+
+std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Graphic.GRF"); }
+
+// ----------------------------------------------------------------------------
+// The sample file operations.
+// ----------------------------------------------------------------------------
+
+TEST(SampleFile, ModeChecks) {
+  sampler::FileVariable file;
+  EXPECT_EQ(sampler::create(file, 6), sampler::FileNotBound);
+  const std::uint8_t record[6] = {};
+  EXPECT_EQ(sampler::write(file, record), sampler::FileNotOpen);
+  EXPECT_EQ(sampler::close(file), sampler::FileNotOpen);
+
+  const TempDir dir;
+  sampler::bind(file, (dir / "f").string());
+  EXPECT_EQ(file.mode, sampler::FileVariable::Mode::Closed);
+  EXPECT_EQ(sampler::write(file, record), sampler::FileNotOpen);
+  ASSERT_EQ(sampler::create(file, 6), 0);
+  ASSERT_EQ(sampler::create(file, 6), 0);  // open: closed first, truncated again
+  EXPECT_EQ(sampler::write(file, record), 0);
+  EXPECT_EQ(sampler::close(file), 0);
+  EXPECT_EQ(sampler::close(file), sampler::FileNotOpen);
+  EXPECT_EQ(fs::file_size(dir / "f"), 6u);
+}
+
+TEST(SampleFile, NameIsCutTo79Characters) {
+  sampler::FileVariable file;
+  sampler::bind(file, std::string(100, 'n'));
+  EXPECT_EQ(std::string(file.name.data()), std::string(79, 'n'));
+}
+
+TEST(SampleFile, StandardHandlesStayOpenAndAFailedCloseStillCloses) {
+  sampler::FileVariable file;
+  sampler::bind(file, "");  // standard output
+  ASSERT_EQ(sampler::create(file, 6), 0);
+  EXPECT_EQ(file.handle, STDOUT_FILENO);
+  EXPECT_EQ(sampler::close(file), 0);
+  EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
+
+  const TempDir dir;
+  sampler::bind(file, (dir / "f").string());
+  ASSERT_EQ(sampler::create(file, 6), 0);
+  ::close(file.handle);  // the handle goes away behind the file's back
+  EXPECT_EQ(sampler::close(file), 6);
+  EXPECT_EQ(file.mode, sampler::FileVariable::Mode::Closed);
+}
+
+// ----------------------------------------------------------------------------
+// The built program: normal runs.
+// ----------------------------------------------------------------------------
+
+TEST(Program, WritesTheSampleFileAndWaitsForALine) {
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", std::string(10000, 'x'));  // longer: truncated first
+  const Outcome first = support::run({.directory = dir.path()});
+  EXPECT_EQ(first.exitStatus, 0);
+  EXPECT_EQ(first.standardOutput, "");
+  EXPECT_EQ(first.standardError, "Файл Graphic.GRF заполнен!\n");
+  const std::string file = sampleFile(dir);
+  ASSERT_EQ(file.size(), 7560u);
+  for (std::size_t k = 1; k <= 1260; ++k)
+    ASSERT_EQ(file.substr(6 * (k - 1), 6), expected().substr(6 * (k - 1), 6)) << "record " << k;
+
+  const Outcome second = support::run({.directory = dir.path()});
+  EXPECT_EQ(second.exitStatus, 0);
+  EXPECT_EQ(sampleFile(dir), file);
+}
+
+TEST(Program, RecordsMatchTheSampleStepOfTheLibrary) {
+  for (std::int16_t k = 1; k <= sampler::SampleCount; ++k) {
+    const auto bytes = sampler::sample(k).value.bytes();
+    ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected().substr(6 * static_cast<std::size_t>(k - 1), 6)) << k;
+  }
+}
+
+TEST(Program, MakesExactly1260WritesOfOneRecordInAscendingOrder) {
+  const TempDir dir;
+  const Outcome o = support::run({.directory = dir.path(),
+                                  .environment = {{"LD_PRELOAD", support::shimPath()},
+                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                  {"SHIM_LOG", (dir / "writes").string()}}});
+  ASSERT_EQ(o.exitStatus, 0) << o.standardError;
+  std::istringstream log(support::readFile(dir / "writes"));
+  std::string line;
+  std::size_t k = 0;
+  while (std::getline(log, line)) {
+    ++k;
+    std::ostringstream want;
+    want << 6;
+    for (std::size_t i = 0; i < 6; ++i) {
+      char pair[4];
+      std::snprintf(pair, sizeof pair, " %02X", static_cast<unsigned char>(expected()[6 * (k - 1) + i]));
+      want << pair;
+    }
+    ASSERT_EQ(line, want.str()) << "write " << k;
+  }
+  EXPECT_EQ(k, 1260u);
+}
+
+TEST(Program, EndOfInputEndsTheWaitAndAClosedInputToo) {
+  for (const std::optional<std::string>& input : {std::optional<std::string>(""), std::optional<std::string>()}) {
+    const TempDir dir;
+    const Outcome o = support::run({.directory = dir.path(), .input = input});
+    EXPECT_EQ(o.exitStatus, 0);
+    EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n");
+    EXPECT_EQ(fs::file_size(dir / "Graphic.GRF"), 7560u);
+  }
+}
+
+TEST(Program, BreakWithoutATerminal) {
+  const TempDir dir;
+  // Standard input that never ends; the interrupt comes while the program waits.
+  const std::string script =
+      "mkfifo in || exit 1; (sleep 0.5; kill -INT $$) & exec " + support::programPath() + " 0<>in";
+  const Outcome o = support::run({.argv = {"sh", "-c", script}, .directory = dir.path()});
+  EXPECT_EQ(o.exitStatus, 255);
+  EXPECT_EQ(o.standardOutput, "");
+  EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n^C\n");
+}
+
+TEST(Program, SurvivesAnInterruptedWrite) {
+  const TempDir dir;
+  const Outcome o = support::run({.directory = dir.path(),
+                                  .environment = {{"LD_PRELOAD", support::shimPath()},
+                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                  {"SHIM_EINTR_AT", "100"}}});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(sampleFile(dir), expected());
+}
+
+// ----------------------------------------------------------------------------
+// The built program: real faults end it with the error number.
+// ----------------------------------------------------------------------------
+
+struct Fault {
+  const char* name;
+  int status;
+  std::size_t bytesKept;  // the sample file afterwards, as a prefix of the expected one
+};
+
+void expectFailure(const Outcome& o, const Fault& f, const TempDir& dir) {
+  EXPECT_EQ(o.exitStatus, f.status) << f.name << ": " << o.standardError;
+  EXPECT_EQ(o.standardError, "") << f.name << ": no completion line";
+  const std::string file = sampleFile(dir);
+  EXPECT_EQ(file, expected().substr(0, f.bytesKept)) << f.name;
+}
+
+TEST(Program, ReadOnlyFileIsAccessDeniedAndLeftUnchanged) {
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", "old contents");
+  fs::permissions(dir / "Graphic.GRF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome o = support::run({.directory = dir.path(), .unprivileged = true});
+  EXPECT_EQ(o.exitStatus, 5);
+  EXPECT_EQ(o.standardOutput, "Runtime error 005 at 0000:004A.\r\n");
+  EXPECT_EQ(sampleFile(dir), "old contents");
+}
+
+TEST(Program, FileFaults) {
+  {
+    const TempDir dir;
+    fs::create_directory(dir / "Graphic.GRF");
+    const Outcome o = support::run({.directory = dir.path()});
+    EXPECT_EQ(o.exitStatus, 5) << "a directory in the way";
+    EXPECT_EQ(o.standardOutput, "Runtime error 005 at 0000:004A.\r\n");
+  }
+  {
+    const TempDir dir;
+    fs::create_directory(dir / "gone");
+    const Outcome o = support::run({.directory = dir / "gone", .removeDirectoryFirst = true});
+    EXPECT_EQ(o.exitStatus, 3) << "the current directory was removed";
+    EXPECT_EQ(o.standardOutput, "Runtime error 003 at 0000:004A.\r\n");
+  }
+}
+
+TEST(Program, FullDeviceAndFileSizeLimitKeepWhatWasStored) {
+  {
+    const TempDir dir;
+    fs::create_symlink("/dev/full", dir / "Graphic.GRF");
+    const Outcome o = support::run({.directory = dir.path()});
+    EXPECT_EQ(o.exitStatus, 101) << "a full device";
+    EXPECT_EQ(o.standardOutput, "Runtime error 101 at 0000:009C.\r\n");
+  }
+  {
+    // 1000 bytes: 166 records and 4 bytes of the 167th.
+    const TempDir dir;
+    const Outcome o = support::run({.directory = dir.path(), .limits = {{RLIMIT_FSIZE, 1000}}});
+    expectFailure(o, {"file-size limit", 101, 1000}, dir);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.standardOutput, "Runtime error 101 at 0000:009C.\r\n");
+  }
+}
+
+TEST(Program, DeviceErrorsOnAChosenWrite) {
+  struct Case {
+    const char* errnoValue;
+    int status;
+  };
+  for (const Case& c : {Case{"5", 160}, Case{"28", 101}, Case{"30", 150}, Case{"6", 152}}) {  // EIO ENOSPC EROFS ENXIO
+    const TempDir dir;
+    const Outcome o = support::run({.directory = dir.path(),
+                                    .environment = {{"LD_PRELOAD", support::shimPath()},
+                                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                                    {"SHIM_FAIL_AT", "10"},
+                                                    {"SHIM_ERRNO", c.errnoValue}}});
+    expectFailure(o, {c.errnoValue, c.status, 54}, dir);
+  }
+}
+
+TEST(Program, ReadOnlyFileSystemIsAWriteProtectedDisk) {
+  const TempDir dir;
+  // A read-only mount needs a mount namespace of our own; unshare makes one
+  // as any user where the kernel allows it.
+  const std::string script = "mkdir -p ro && mount -t tmpfs none ro && mount -o remount,ro ro && cd ro && exec " +
+                             support::programPath();
+  const Outcome o = support::run({.argv = {"unshare", "-rm", "sh", "-c", script}, .directory = dir.path()});
+  if (o.exitStatus == 1 && o.standardError.find("unshare") != std::string::npos)
+    GTEST_SKIP() << "no mount namespaces here: " << o.standardError;
+  EXPECT_EQ(o.exitStatus, 150) << o.standardError;
+  EXPECT_EQ(o.standardOutput, "Runtime error 150 at 0000:004A.\r\n");
+}
+
+}  // namespace

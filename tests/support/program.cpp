@@ -1,0 +1,140 @@
+#include "tests/support/program.hpp"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/six_byte_oracle.hpp"
+
+namespace support {
+
+std::string programPath() { return SAMPLER_BIN; }
+std::string shimPath() { return WRITE_SHIM; }
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  std::filesystem::permissions(path_, std::filesystem::perms::all);  // nobody may write here too
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+namespace {
+
+[[noreturn]] void execChild(const Run& how, int in, int out, int err) {
+  if (in >= 0) {
+    ::dup2(in, STDIN_FILENO);
+  } else {
+    ::close(STDIN_FILENO);
+  }
+  ::dup2(out, STDOUT_FILENO);
+  ::dup2(err, STDERR_FILENO);
+  if (::chdir(how.directory.c_str()) < 0) ::_exit(126);
+  if (how.removeDirectoryFirst && ::rmdir(how.directory.c_str()) < 0) ::_exit(126);
+  for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  for (const auto& [resource, value] : how.limits) {
+    const rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
+  }
+  if (how.unprivileged && ::geteuid() == 0) {
+    constexpr uid_t Nobody = 65534;
+    if (::setgroups(0, nullptr) < 0 || ::setresgid(Nobody, Nobody, Nobody) < 0 ||
+        ::setresuid(Nobody, Nobody, Nobody) < 0)
+      ::_exit(126);
+  }
+  std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  ::_exit(127);
+}
+
+int scratchFile(FILE*& f) {
+  f = std::tmpfile();
+  return ::fileno(f);
+}
+
+std::string contents(FILE* f) {
+  std::string s;
+  std::rewind(f);
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) s.append(buffer, n);
+  std::fclose(f);
+  return s;
+}
+
+}  // namespace
+
+Outcome run(const Run& how) {
+  FILE *inFile = nullptr, *outFile = nullptr, *errFile = nullptr;
+  int in = -1;
+  if (how.input) {
+    in = scratchFile(inFile);
+    std::fwrite(how.input->data(), 1, how.input->size(), inFile);
+    std::fflush(inFile);
+    std::rewind(inFile);
+  }
+  const int out = scratchFile(outFile), err = scratchFile(errFile);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();  // no controlling terminal: the console is headless
+    execChild(how, in, out, err);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (inFile != nullptr) std::fclose(inFile);
+  Outcome o;
+  if (WIFEXITED(status)) o.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+  o.standardOutput = contents(outFile);
+  o.standardError = contents(errFile);
+  return o;
+}
+
+std::string expectedSampleFile() {
+  std::string file;
+  for (int k = 1; k <= 1260; ++k) {
+    const auto bytes = oracle::sine(oracle::sampleArgument(k)).bytes();
+    file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  return file;
+}
+
+}  // namespace support

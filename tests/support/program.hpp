@@ -1,0 +1,62 @@
+// Running the built program for real: in a temporary directory, with chosen
+// input, limits and user, its standard output and error caught in files.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace support {
+
+// The sampler built beside the tests.
+std::string programPath();
+// The preloadable write stand-in built beside the tests.
+std::string shimPath();
+
+// A fresh directory that anybody may enter, removed with all it holds.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct Run {
+  std::vector<std::string> argv;             // empty: the sampler itself
+  std::filesystem::path directory;           // its current directory
+  std::optional<std::string> input = "\n";   // standard input; nullopt: closed
+  std::vector<std::pair<std::string, std::string>> environment;  // added to ours
+  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit before exec
+  bool unprivileged = false;                 // as nobody when we are root
+  bool removeDirectoryFirst = false;         // start in a directory that is gone
+};
+
+struct Outcome {
+  int exitStatus = -1;  // -1 when ended by a signal
+  int signal = 0;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Runs it to its end (killed after 60 s, which fails the test).
+Outcome run(const Run& how);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The 7560 bytes the program must write: record k the correctly rounded sine
+// of the six-byte value nearest k / 100, worked out independently.
+std::string expectedSampleFile();
+
+}  // namespace support

@@ -1,0 +1,189 @@
+#include "tests/support/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "tests/support/program.hpp"
+
+namespace support {
+
+namespace {
+
+std::string utf8(std::uint32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(const Options& options) {
+  vt_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_, 1);
+  vtScreen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(vtScreen_, 1);
+  vterm_input_write(vt_, options.before.data(), options.before.size());
+
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  if (pid_ == 0) {
+    // Like a shell with job control: the program is the foreground job in a
+    // process group of its own, so that a stop really stops it. This process
+    // stays the session leader and passes the program's end on.
+    const pid_t job = ::fork();
+    if (job == 0) {
+      ::setpgid(0, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(STDIN_FILENO, ::getpid());
+      ::signal(SIGTTOU, SIG_DFL);
+      if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
+      if (options.standardOutput) {
+        const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+      }
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+      const std::string program = programPath();
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  }
+  ::tcgetattr(master_, &initial_);
+}
+
+TerminalSession::~TerminalSession() {
+  if (!ended_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) ::close(master_);
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+bool TerminalSession::pump(int timeoutMs) {
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, timeoutMs) <= 0) return false;
+  char buffer[4096];
+  const ssize_t n = ::read(master_, buffer, sizeof buffer);
+  if (n <= 0) return false;  // EIO: the program has closed the terminal
+  vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool TerminalSession::waitFor(const std::function<bool()>& condition,
+                              std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pump(20);
+  }
+  return true;
+}
+
+bool TerminalSession::waitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  return waitFor([&] { return screen().find(text) != std::string::npos; }, timeout);
+}
+
+bool TerminalSession::waitForPrompt() { return waitForText("заполнен!"); }
+
+void TerminalSession::type(std::string_view bytes) {
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("typing failed");
+}
+
+void TerminalSession::signal(int number) {
+  const pid_t job = ::tcgetpgrp(master_);  // the program's group, in the foreground
+  ::kill(job > 0 ? -job : pid_, number);
+}
+
+std::string TerminalSession::row(int r) const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string s;
+  for (int c = 0; c < columns; ++c) {
+    const VTermScreenCell cl = cell(r, c);
+    if (cl.chars[0] == 0xFFFFFFFF) continue;  // the right half of a wide character
+    s += cl.chars[0] == 0 ? std::string(" ") : utf8(cl.chars[0]);
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string TerminalSession::screen() const {
+  int rows = 0, columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string s;
+  for (int r = 0; r < rows; ++r) s += row(r) + "\n";
+  return s;
+}
+
+VTermPos TerminalSession::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos;
+}
+
+VTermScreenCell TerminalSession::cell(int row, int column) const {
+  VTermScreenCell c{};
+  vterm_screen_get_cell(vtScreen_, VTermPos{row, column}, &c);
+  return c;
+}
+
+int TerminalSession::wait() {
+  if (ended_) return status_;
+  // Drain the output until the program has closed the terminal.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int status = 0;
+  while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, &status, 0);
+      break;
+    }
+    pump(10);
+  }
+  while (pump(50)) {
+  }
+  ended_ = true;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);  // as passed on
+  return status_;
+}
+
+termios TerminalSession::settings() const {
+  termios t{};
+  ::tcgetattr(master_, &t);
+  return t;
+}
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace support

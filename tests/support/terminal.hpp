@@ -1,0 +1,74 @@
+// The built program on a real pseudo-terminal, its output read back through
+// a real terminal emulator (libvterm), cell by cell.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace support {
+
+class TerminalSession {
+ public:
+  struct Options {
+    int columns = 80;
+    int rows = 25;
+    std::filesystem::path directory;          // the program's current directory
+    std::string before;                       // shown on the terminal before the program starts
+    std::optional<std::filesystem::path> standardOutput;  // redirected there; else the terminal
+    std::vector<std::pair<std::string, std::string>> environment;
+  };
+
+  explicit TerminalSession(const Options& options);
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Reads the program's output into the emulator until `condition` holds;
+  // false after `timeout`.
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool waitForText(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The completion line is on the screen: the program waits for Enter.
+  bool waitForPrompt();
+
+  void type(std::string_view bytes);
+  void signal(int number);
+
+  // Row `row` as UTF-8, blanks at its end cut off.
+  std::string row(int row) const;
+  // Every row, joined by newlines, for failure messages.
+  std::string screen() const;
+  VTermPos cursor() const;
+  VTermScreenCell cell(int row, int column) const;
+
+  // Waits for the end: the exit status, or 128 + the signal that ended it.
+  int wait();
+  // The terminal settings, now; the ones it had before the program started.
+  termios settings() const;
+  const termios& initialSettings() const { return initial_; }
+
+ private:
+  bool pump(int timeoutMs);
+
+  VTerm* vt_ = nullptr;
+  VTermScreen* vtScreen_ = nullptr;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int status_ = -1;
+  termios initial_{};
+};
+
+// Two terminal settings are the same in every flag and control character.
+bool sameSettings(const termios& a, const termios& b);
+
+}  // namespace support

@@ -1,0 +1,72 @@
+/* A preloaded stand-in for write(2), for faults that cannot be made real on
+ * a chosen call. It acts only on writes to a file named Graphic.GRF:
+ *   SHIM_LOG=path       appends "size hex-bytes" for each such write
+ *   SHIM_FAIL_AT=n      the n-th such write fails with SHIM_ERRNO (default EIO)
+ *   SHIM_EINTR_AT=n     the n-th such write is first interrupted (EINTR), once
+ *   SHIM_DELAY_US=us    each such write waits this long first
+ * Every other write goes straight to the C library. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+static ssize_t (*real_write)(int, const void*, size_t);
+static long count;
+static int interrupted;
+
+static long env_long(const char* name, long fallback) {
+  const char* v = getenv(name);
+  return v != NULL ? strtol(v, NULL, 10) : fallback;
+}
+
+static int is_sample_file(int fd) {
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return 0;
+  path[n] = '\0';
+  const char* name = strrchr(path, '/');
+  return name != NULL && strcmp(name + 1, "Graphic.GRF") == 0;
+}
+
+static void log_write(const void* data, size_t size) {
+  const char* log = getenv("SHIM_LOG");
+  if (log == NULL) return;
+  const int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  char line[4096];
+  int used = snprintf(line, sizeof line, "%zu", size);
+  for (size_t i = 0; i < size && used < (int)sizeof line - 4; ++i)
+    used += snprintf(line + used, sizeof line - (size_t)used, " %02X", ((const unsigned char*)data)[i]);
+  line[used++] = '\n';
+  real_write(fd, line, (size_t)used);
+  close(fd);
+}
+
+ssize_t write(int fd, const void* data, size_t size) {
+  if (real_write == NULL) real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (!is_sample_file(fd)) return real_write(fd, data, size);
+
+  const long delay = env_long("SHIM_DELAY_US", 0);
+  if (delay > 0) {
+    struct timespec t = {delay / 1000000, (delay % 1000000) * 1000};
+    nanosleep(&t, NULL);
+  }
+  if (!interrupted && count + 1 == env_long("SHIM_EINTR_AT", -1)) {
+    interrupted = 1;
+    errno = EINTR;
+    return -1;
+  }
+  ++count;
+  log_write(data, size);
+  if (count == env_long("SHIM_FAIL_AT", -1)) {
+    errno = (int)env_long("SHIM_ERRNO", EIO);
+    return -1;
+  }
+  return real_write(fd, data, size);
+}
