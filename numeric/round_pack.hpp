@@ -32,18 +32,15 @@ struct Unpacked {
 };
 
 constexpr Unpacked unpack(const SixByteReal& a) noexcept {
-  const auto& b = a.bytes();
-  std::uint64_t bits = 0;
-  for (int i = 5; i >= 1; --i) bits = bits << 8 | b[static_cast<unsigned>(i)];
-  return {(bits >> FracBits) != 0, b[0], (bits & FracMask) | ImpliedBit};
+  const std::uint64_t stored = a.stored();
+  const std::uint64_t bits = stored >> 8;  // bytes 1 to 5: fraction and sign
+  return {(bits >> FracBits) != 0, static_cast<int>(stored & 0xFF), (bits & FracMask) | ImpliedBit};
 }
 
 // exp in 1..255, sig with its top bit at FracBits.
 constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
-  std::uint64_t bits = (sig & FracMask) | (std::uint64_t{sign} << FracBits);
-  SixByteReal::Bytes b{static_cast<std::uint8_t>(exp)};
-  for (unsigned i = 1; i <= 5; ++i, bits >>= 8) b[i] = static_cast<std::uint8_t>(bits);
-  return SixByteReal(b);
+  const std::uint64_t bits = (sig & FracMask) | (std::uint64_t{sign} << FracBits);
+  return SixByteReal::fromStored(static_cast<std::uint64_t>(exp) | bits << 8);
 }
 
 // Rounds (-1)^sign * sig * 2^(exp - ExpBias - RoundTop), sig in [2^62, 2^63),

@@ -1,7 +1,6 @@
 #include "numeric/six_byte_real.hpp"
 
 #include <bit>
-#include <cmath>
 
 #include "numeric/round_pack.hpp"
 
@@ -19,9 +18,15 @@ SixByteReal fromInteger(std::int32_t n) noexcept {
 
 double toDouble(const SixByteReal& a) noexcept {
   if (a.isZero()) return 0.0;
+  // Every value is a normal double: the same fraction below the same implied
+  // one, the exponent moved to the double's bias.
+  constexpr int DoubleFracBits = 52;
+  constexpr int DoubleBias = 1023;
   const Unpacked u = unpack(a);
-  const double magnitude = std::ldexp(static_cast<double>(u.sig), u.exp - ExpBias - FracBits);
-  return u.sign ? -magnitude : magnitude;
+  const std::uint64_t bits = std::uint64_t{u.sign} << 63 |
+                             static_cast<std::uint64_t>(u.exp - ExpBias + DoubleBias) << DoubleFracBits |
+                             (u.sig & FracMask) << (DoubleFracBits - FracBits);
+  return std::bit_cast<double>(bits);
 }
 
 Computed fromDouble(double d) noexcept {
@@ -53,10 +58,14 @@ Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept {
     sigA <<= 1;
     --exp;
   }
-  // The quotient with its leading one at bit 62: 40 kept bits, the cut bit
-  // and more. The remainder is not needed: rounding looks at the cut bit only,
-  // and a quotient of two 40-bit significands is never exactly halfway.
-  const auto sig = static_cast<std::uint64_t>((Uint128{sigA} << RoundTop) / ub.sig);
+  // The quotient to 42 bits (40 kept bits, the cut bit and one more: no
+  // more, as dividers take longer for every further bit), then moved so that
+  // its leading one is at bit 62. The remainder is not needed: rounding looks
+  // at the cut bit only, and a quotient of two 40-bit significands is never
+  // exactly halfway.
+  constexpr int QuotientBits = 42;
+  const auto q = static_cast<std::uint64_t>((Uint128{sigA} << (QuotientBits - 1)) / ub.sig);
+  const std::uint64_t sig = q << (RoundTop - (QuotientBits - 1));
   return roundPack(ua.sign != ub.sign, exp, sig);
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace numeric {
@@ -26,17 +27,31 @@ class SixByteReal {
 
   // Zero: six zero bytes.
   constexpr SixByteReal() noexcept = default;
-  constexpr explicit SixByteReal(const Bytes& bytes) noexcept : bytes_(bytes) {}
+  constexpr explicit SixByteReal(const Bytes& bytes) noexcept {
+    for (std::size_t i = 0; i < bytes.size(); ++i) stored_ |= std::uint64_t{bytes[i]} << (8 * i);
+  }
 
-  constexpr const Bytes& bytes() const noexcept { return bytes_; }
-  constexpr bool isZero() const noexcept { return bytes_[0] == 0; }
+  // The stored form as one 48-bit integer: byte i in bits 8i to 8i + 7.
+  static constexpr SixByteReal fromStored(std::uint64_t stored) noexcept {
+    SixByteReal a;
+    a.stored_ = stored & 0xFFFF'FFFF'FFFF;
+    return a;
+  }
+  constexpr std::uint64_t stored() const noexcept { return stored_; }
+
+  constexpr Bytes bytes() const noexcept {
+    Bytes b{};
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(stored_ >> (8 * i));
+    return b;
+  }
+  constexpr bool isZero() const noexcept { return (stored_ & 0xFF) == 0; }
 
   // Equal stored forms; a zero with stray bytes is not the same stored form
   // as six zero bytes.
   friend constexpr bool operator==(const SixByteReal&, const SixByteReal&) = default;
 
  private:
-  Bytes bytes_{};
+  std::uint64_t stored_ = 0;  // held in a register-sized word; only 48 bits are used
 };
 
 // A value, or the run-time error that prevented it (the value is then zero).
