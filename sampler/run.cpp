@@ -7,6 +7,7 @@
 #include "runtime/termination.hpp"
 #include "sampler/check_points.hpp"
 #include "sampler/sample_file.hpp"
+#include "sampler/samples.hpp"
 
 namespace sampler {
 
@@ -21,12 +22,6 @@ std::span<const std::uint8_t> bytesOf(const char* text) {
 }
 
 }  // namespace
-
-numeric::Computed sample(std::int16_t k) {
-  const numeric::Computed x = numeric::divide(numeric::fromInteger(k), SampleDivisor);
-  if (!x.ok()) return x;
-  return {numeric::sine(x.value)};
-}
 
 void run() {
   using runtime::check;

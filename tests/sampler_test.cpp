@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "sampler/run.hpp"
+#include "sampler/samples.hpp"
 #include "sampler/sample_file.hpp"
 #include "tests/support/program.hpp"
 

@@ -19,6 +19,7 @@ namespace support {
 
 std::string programPath() { return SAMPLER_BIN; }
 std::string shimPath() { return WRITE_SHIM; }
+std::string grfdumpPath() { return GRFDUMP_BIN; }
 
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();

@@ -15,6 +15,8 @@ namespace support {
 
 // The sampler built beside the tests.
 std::string programPath();
+// The sample file reader built beside the tests.
+std::string grfdumpPath();
 // The preloadable write stand-in built beside the tests.
 std::string shimPath();
 
