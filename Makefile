@@ -2,15 +2,18 @@
 # directory, `make test` builds and runs every test. `make bench` measures.
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 RELEASE_DIR := build
 TEST_DIR := build/test
 BENCH_DIR := build/bench
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev hyperfine
 
-.PHONY: run test bench build clean
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+
+.PHONY: run test bench build install package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
@@ -31,6 +34,13 @@ bench:
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DSAMPLER_BENCH=ON
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	./bench/run $(BENCH_DIR)
+
+install: build
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+package: build
+	@./tools/ensure-packages $(PACKAGE_PACKAGES)
+	cd $(RELEASE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf build

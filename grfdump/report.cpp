@@ -214,7 +214,7 @@ void writeSvg(std::ostream& out, const SampleTable& table, const std::string& ti
   out << "<text x=\"" << f(Left + PlotWidth) << "\" y=\"" << f(Height - 12)
       << "\" text-anchor=\"end\">x = k / 100</text>\n"
       << "<text x=\"14\" y=\"" << f(Top + PlotHeight / 2) << "\" text-anchor=\"middle\" transform=\"rotate(-90 14 "
-      << f(Top + PlotHeight / 2) << ")\">record k</text>\n";
+      << f(Top + PlotHeight / 2) << ")\">sin x (record k)</text>\n";
   // The samples.
   out << "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
   for (std::size_t i = 0; i < table.records.size(); ++i)
