@@ -40,7 +40,8 @@ void Divide(benchmark::State& state) {
 }
 void NativeDivide(benchmark::State& state) {
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(numeric::fromDouble(inputs.nativeIndices[next(i)] / 100.0));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(numeric::fromDouble(inputs.nativeIndices[next(i)] / 100.0));
 }
 
 void FromDouble(benchmark::State& state) {
@@ -58,7 +59,8 @@ void Sine(benchmark::State& state) {
 }
 void NativeSine(benchmark::State& state) {
   std::size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(numeric::fromDouble(std::sin(inputs.nativeArguments[next(i)])));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(numeric::fromDouble(std::sin(inputs.nativeArguments[next(i)])));
 }
 
 // fromInteger, divide, sine, toBytes: one record of the sample file.

@@ -30,20 +30,20 @@ enum class Device {
 };
 
 struct ConsoleState {
-  Device device = Device::None;
-  int input = -1;                          // where keys come from
-  int output = -1;                         // where text goes
-  std::optional<Screen> screen;            // the terminal's screen, as shown so far
-  TerminalEncoding encoding;               // glyphs out, typed characters in
-  std::uint8_t erase = 0x7F;               // the terminal's erase character
-  std::array<std::uint8_t, BufferSize> buffer{};  // the output buffer, code page 866
-  std::size_t buffered = 0;
-  std::array<char, 2048> wire{};           // device bytes, sent with one write
-  std::size_t wired = 0;
+  Device device = Device::None;                    // where console text goes
+  int input = -1;                                  // where keys come from
+  int output = -1;                                 // where text goes
+  std::optional<Screen> screen;                    // the terminal's screen, as shown so far
+  TerminalEncoding encoding;                       // glyphs out, typed characters in
+  std::uint8_t erase = 0x7F;                       // the terminal's erase character
+  std::array<std::uint8_t, BufferSize> buffer{};   // the output buffer, code page 866
+  std::size_t buffered = 0;                        // bytes in it
+  std::array<char, 2048> wire{};                   // device bytes, sent with one write
+  std::size_t wired = 0;                           // bytes in it
   std::array<std::uint8_t, BufferSize> earlier{};  // the last line read, for recall
-  std::size_t earlierLength = 0;
-  BreakAction onBreak = nullptr;
-  bool breaking = false;                   // a break is being shown: look for no other
+  std::size_t earlierLength = 0;                   // its characters, without CR LF
+  BreakAction onBreak = nullptr;                   // ends the program after a break
+  bool breaking = false;                           // a break is being shown: look for no other
 };
 ConsoleState state;
 
@@ -65,23 +65,12 @@ void emit(std::string_view bytes) {
 // One byte through the screen, and what the terminal must do for it.
 void showOnTerminal(std::uint8_t byte) {
   switch (state.screen->show(byte)) {
-    case Effect::None:
-      break;
-    case Effect::Bell:
-      emit("\a");
-      break;
-    case Effect::Left:
-      emit("\b");
-      break;
-    case Effect::LineFeed:
-      emit("\n");
-      break;
-    case Effect::Return:
-      emit("\r");
-      break;
-    case Effect::Glyph:
-      emit(state.encoding.glyphs[byte].view());
-      break;
+    case Effect::None: break;
+    case Effect::Bell: emit("\a"); break;
+    case Effect::Left: emit("\b"); break;
+    case Effect::LineFeed: emit("\n"); break;
+    case Effect::Return: emit("\r"); break;
+    case Effect::Glyph: emit(state.encoding.glyphs[byte].view()); break;
     case Effect::GlyphAndWrap:
       // The terminal would wait with the wrap until the next glyph; the
       // screen moves on at once, so the terminal is told to.
@@ -96,13 +85,9 @@ void showHeadless(std::uint8_t byte) {
   switch (byte) {
     case 7:
     case 8:
-    case 13:
-      break;
-    case 10:
-      emit("\n");
-      break;
-    default:
-      emit(state.encoding.glyphs[byte].view());
+    case 13: break;
+    case 10: emit("\n"); break;
+    default: emit(state.encoding.glyphs[byte].view());
   }
 }
 
@@ -157,12 +142,8 @@ void readTerminalLine() {
     std::uint8_t byte = 0;
     std::optional<Key> key;
     switch (host::readByte(state.input, byte, decoder.waitMs())) {
-      case host::ReadResult::Byte:
-        key = decoder.feed(byte);
-        break;
-      case host::ReadResult::Timeout:
-        key = decoder.expire();
-        break;
+      case host::ReadResult::Byte: key = decoder.feed(byte); break;
+      case host::ReadResult::Timeout: key = decoder.expire(); break;
       case host::ReadResult::Interrupt:
         testBreak();
         if (host::interruptPending()) return;  // no break action to end the program

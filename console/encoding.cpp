@@ -46,7 +46,8 @@ bool isUtf8OrPlain(std::string_view codeset) {
 
 TerminalEncoding utf8Encoding() {
   TerminalEncoding e;
-  for (unsigned b = 0; b < 256; ++b) e.glyphs[b] = bytesOf(utf8(cp866::glyph(static_cast<std::uint8_t>(b))));
+  for (unsigned b = 0; b < 256; ++b)
+    e.glyphs[b] = bytesOf(utf8(cp866::glyph(static_cast<std::uint8_t>(b))));
   return e;
 }
 
@@ -59,11 +60,12 @@ TerminalEncoding encodingFor(std::string_view codeset) {
   for (unsigned b = 0; b < 256; ++b) {
     const std::string glyph = utf8(cp866::glyph(static_cast<std::uint8_t>(b)));
     e.glyphs[b] = host::convertText("UTF-8", name.c_str(), glyph, converted) ? bytesOf(converted)
-                                                                          : bytesOf("?");
+                                                                             : bytesOf("?");
     const std::string one(1, static_cast<char>(b));
     if (host::convertText(name.c_str(), "UTF-32LE", one, converted) && converted.size() == 4) {
       const auto* p = reinterpret_cast<const unsigned char*>(converted.data());
-      e.characters[b] = char32_t{p[0]} | char32_t{p[1]} << 8 | char32_t{p[2]} << 16 | char32_t{p[3]} << 24;
+      e.characters[b] =
+          char32_t{p[0]} | char32_t{p[1]} << 8 | char32_t{p[2]} << 16 | char32_t{p[3]} << 24;
     }
   }
   return e;

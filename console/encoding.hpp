@@ -16,8 +16,9 @@ struct TerminalEncoding {
   };
 
   bool utf8 = true;  // typed characters arrive as UTF-8; otherwise one byte each
-  std::array<char32_t, 256> characters{};  // single-byte sets: the character of each byte, 0 if none
-  std::array<Bytes, 256> glyphs{};          // the bytes that show each code page 866 byte
+  std::array<char32_t, 256>
+      characters{};                 // single-byte sets: the character of each byte, 0 if none
+  std::array<Bytes, 256> glyphs{};  // the bytes that show each code page 866 byte
 };
 
 // UTF-8: what every terminal of today speaks.

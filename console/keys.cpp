@@ -46,8 +46,7 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
 
 std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
   switch (state_) {
-    case State::Ground:
-      return ground(byte);
+    case State::Ground: return ground(byte);
 
     case State::Escape:
       // ESC [ starts a control sequence, ESC O an SS3 key; ESC and any other
@@ -68,9 +67,7 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
       if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
       return ground(byte);  // not a sequence after all: the sequence is dropped, the byte counts
 
-    case State::OneMore:
-      state_ = State::Ground;
-      return key::Special;
+    case State::OneMore: state_ = State::Ground; return key::Special;
 
     case State::Utf8:
       if ((byte & 0xC0) != 0x80) {  // the character broke off: drop it, the byte counts
@@ -89,12 +86,9 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
 
 int KeyDecoder::waitMs() const {
   switch (state_) {
-    case State::Ground:
-      return -1;
-    case State::Escape:
-      return EscapeWaitMs;
-    default:
-      return SequenceWaitMs;
+    case State::Ground: return -1;
+    case State::Escape: return EscapeWaitMs;
+    default: return SequenceWaitMs;
   }
 }
 

@@ -22,8 +22,8 @@ inline constexpr Key Enter = 13;
 inline constexpr Key CtrlS = 19;
 inline constexpr Key CtrlZ = 26;
 inline constexpr Key Escape = 27;
-inline constexpr Key Special = 0x100;      // a cursor, function or other key sent as a sequence
-inline constexpr Key Unmappable = 0x101;   // a character that code page 866 cannot hold
+inline constexpr Key Special = 0x100;     // a cursor, function or other key sent as a sequence
+inline constexpr Key Unmappable = 0x101;  // a character that code page 866 cannot hold
 }  // namespace key
 
 // A state machine over the byte stream: sequences may arrive split over
@@ -54,12 +54,12 @@ class KeyDecoder {
   std::optional<Key> character(char32_t c) const;
   std::optional<Key> ground(std::uint8_t byte);
 
-  std::uint8_t erase_;               // the terminal's erase character
+  std::uint8_t erase_;  // the terminal's erase character
   const TerminalEncoding& encoding_;
   State state_ = State::Ground;
-  char32_t partial_ = 0;             // UTF-8: the bits gathered so far
-  int remaining_ = 0;                // UTF-8: continuation bytes still due
-  char32_t minimum_ = 0;             // UTF-8: the smallest code point of this length
+  char32_t partial_ = 0;  // UTF-8: the bits gathered so far
+  int remaining_ = 0;     // UTF-8: continuation bytes still due
+  char32_t minimum_ = 0;  // UTF-8: the smallest code point of this length
 };
 
 }  // namespace console

@@ -21,9 +21,7 @@ LineEditor::Step LineEditor::apply(Key key) {
   if (done_) return {true, {}};
   switch (key) {
     case key::Backspace:
-    case key::CtrlS:
-      removeLast();
-      break;
+    case key::CtrlS: removeLast(); break;
     case key::Escape:
     case key::CtrlA:
       while (length_ > 0) removeLast();

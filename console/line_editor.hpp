@@ -19,8 +19,8 @@ class LineEditor {
   explicit LineEditor(std::span<const std::uint8_t> earlier = {});
 
   struct Step {
-    bool done;                            // Enter ended the line
-    std::span<const std::uint8_t> echo;   // bytes to show, valid until the next apply
+    bool done;                           // Enter ended the line
+    std::span<const std::uint8_t> echo;  // bytes to show, valid until the next apply
   };
 
   // Printable characters (32 and up) are added while there is room, else

@@ -33,18 +33,13 @@ void Screen::lineFeed() {
 
 Effect Screen::show(std::uint8_t byte) {
   switch (byte) {
-    case 7:
-      return Effect::Bell;
+    case 7: return Effect::Bell;
     case 8:
       if (column_ == 0) return Effect::None;
       --column_;
       return Effect::Left;
-    case 10:
-      lineFeed();
-      return Effect::LineFeed;
-    case 13:
-      column_ = 0;
-      return Effect::Return;
+    case 10: lineFeed(); return Effect::LineFeed;
+    case 13: column_ = 0; return Effect::Return;
     default:
       cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = byte;
       if (++column_ < columns_) return Effect::Glyph;

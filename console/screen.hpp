@@ -42,9 +42,9 @@ class Screen {
  private:
   void lineFeed();
 
-  int columns_;               // width of the window
-  int rows_;                  // height of the window
-  int column_ = 0;            // cursor
+  int columns_;     // width of the window
+  int rows_;        // height of the window
+  int column_ = 0;  // cursor
   int row_ = 0;
   std::vector<std::uint8_t> cells_;  // rows_ x columns_, row by row
 };

@@ -89,12 +89,8 @@ int main(int argc, char** argv) {
 
   int status = 0;
   switch (mode.value_or(Mode::Listing)) {
-    case Mode::Listing:
-      grfdump::writeListing(std::cout, *table);
-      break;
-    case Mode::Csv:
-      grfdump::writeCsv(std::cout, *table);
-      break;
+    case Mode::Listing: grfdump::writeListing(std::cout, *table); break;
+    case Mode::Csv: grfdump::writeCsv(std::cout, *table); break;
     case Mode::Check: {
       const auto result = grfdump::check(*table);
       grfdump::writeCheck(std::cout, *path, result);
@@ -105,9 +101,7 @@ int main(int argc, char** argv) {
       grfdump::writePlot(std::cout, *table, plotColumns(),
                          std::string_view(host::localeCodeset()) == "UTF-8");
       break;
-    case Mode::Svg:
-      grfdump::writeSvg(std::cout, *table, *path);
-      break;
+    case Mode::Svg: grfdump::writeSvg(std::cout, *table, *path); break;
   }
   std::cout.flush();
 

@@ -28,7 +28,8 @@ std::int64_t ordinal(const numeric::SixByteReal& a) {
   if (b[0] == 0) return 0;
   const std::uint64_t bits = a.stored() >> 8;
   const auto magnitude = static_cast<std::int64_t>((std::uint64_t{b[0]} - 1) << 39 |
-                                                   (bits & ((std::uint64_t{1} << 39) - 1))) + 1;
+                                                   (bits & ((std::uint64_t{1} << 39) - 1))) +
+                         1;
   return (bits >> 39) != 0 ? -magnitude : magnitude;
 }
 
@@ -181,17 +182,22 @@ void writeSvg(std::ostream& out, const SampleTable& table, const std::string& ti
 
   std::string escaped;
   for (const char c : title) {
-    if (c == '&') escaped += "&amp;";
-    else if (c == '<') escaped += "&lt;";
-    else if (c == '>') escaped += "&gt;";
-    else escaped += c;
+    if (c == '&')
+      escaped += "&amp;";
+    else if (c == '<')
+      escaped += "&lt;";
+    else if (c == '>')
+      escaped += "&gt;";
+    else
+      escaped += c;
   }
 
   out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Width << "\" height=\"" << Height
-      << "\" viewBox=\"0 0 " << Width << ' ' << Height << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+      << "\" viewBox=\"0 0 " << Width << ' ' << Height
+      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
       << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << Width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">" << escaped
-      << "</text>\n";
+      << "<text x=\"" << Width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">"
+      << escaped << "</text>\n";
   // Axes, ticks and their labels.
   out << "<g stroke=\"#888\" stroke-width=\"1\">\n"
       << "<line x1=\"" << f(Left) << "\" y1=\"" << f(py(0)) << "\" x2=\"" << f(Left + PlotWidth)
@@ -202,8 +208,8 @@ void writeSvg(std::ostream& out, const SampleTable& table, const std::string& ti
     out << "<line x1=\"" << f(px(x)) << "\" y1=\"" << f(py(0) - 4) << "\" x2=\"" << f(px(x))
         << "\" y2=\"" << f(py(0) + 4) << "\"/>\n";
   for (double y = -1; y <= 1; y += 0.5)
-    out << "<line x1=\"" << f(Left - 4) << "\" y1=\"" << f(py(y)) << "\" x2=\"" << f(Left) << "\" y2=\""
-        << f(py(y)) << "\"/>\n";
+    out << "<line x1=\"" << f(Left - 4) << "\" y1=\"" << f(py(y)) << "\" x2=\"" << f(Left)
+        << "\" y2=\"" << f(py(y)) << "\"/>\n";
   out << "</g>\n";
   for (double x = 2; x <= xMax + 1e-9; x += 2)
     out << "<text x=\"" << f(px(x)) << "\" y=\"" << f(py(0) + 18) << "\" text-anchor=\"middle\">"
@@ -213,8 +219,9 @@ void writeSvg(std::ostream& out, const SampleTable& table, const std::string& ti
         << number(y, "%g") << "</text>\n";
   out << "<text x=\"" << f(Left + PlotWidth) << "\" y=\"" << f(Height - 12)
       << "\" text-anchor=\"end\">x = k / 100</text>\n"
-      << "<text x=\"14\" y=\"" << f(Top + PlotHeight / 2) << "\" text-anchor=\"middle\" transform=\"rotate(-90 14 "
-      << f(Top + PlotHeight / 2) << ")\">sin x (record k)</text>\n";
+      << "<text x=\"14\" y=\"" << f(Top + PlotHeight / 2)
+      << "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " << f(Top + PlotHeight / 2)
+      << ")\">sin x (record k)</text>\n";
   // The samples.
   out << "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
   for (std::size_t i = 0; i < table.records.size(); ++i)

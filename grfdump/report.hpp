@@ -25,10 +25,10 @@ void writeListing(std::ostream& out, const SampleTable& table);
 void writeCsv(std::ostream& out, const SampleTable& table);
 
 struct CheckResult {
-  std::size_t records = 0;      // in the file
-  std::size_t compared = 0;     // records that have a sample to compare with
-  std::size_t equal = 0;        // byte for byte the sample
-  std::int64_t largestSteps = 0;  // record minus sample, in steps between neighbouring values
+  std::size_t records = 0;         // in the file
+  std::size_t compared = 0;        // records that have a sample to compare with
+  std::size_t equal = 0;           // byte for byte the sample
+  std::int64_t largestSteps = 0;   // record minus sample, in steps between neighbouring values
   std::size_t largestStepsAt = 0;  // record number, 0 if none
   double largestDifference = 0;    // record minus sample, in value
   std::size_t largestDifferenceAt = 0;

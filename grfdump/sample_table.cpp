@@ -23,7 +23,8 @@ std::optional<SampleTable> readSampleTable(const std::string& path, std::string&
   table.trailingBytes = bytes.size() % RecordSize;
   for (std::size_t at = 0; at + RecordSize <= bytes.size(); at += RecordSize) {
     numeric::SixByteReal::Bytes record;
-    for (std::size_t i = 0; i < RecordSize; ++i) record[i] = static_cast<std::uint8_t>(bytes[at + i]);
+    for (std::size_t i = 0; i < RecordSize; ++i)
+      record[i] = static_cast<std::uint8_t>(bytes[at + i]);
     table.records.push_back(numeric::fromBytes(record));
   }
   return table;

@@ -13,38 +13,29 @@ SystemError systemError(int hostError, FileCall call) noexcept {
     case ENOENT:
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return error::PathNotFound;
+    case ELOOP: return error::PathNotFound;
     // No handle left, in the process or in the system.
     case EMFILE:
-    case ENFILE:
-      return error::TooManyOpenFiles;
+    case ENFILE: return error::TooManyOpenFiles;
     // Permission bits, a directory or a running program in the way.
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ETXTBSY:
-      return error::AccessDenied;
-    case EBADF:
-      return error::InvalidHandle;
+    case ETXTBSY: return error::AccessDenied;
+    case EBADF: return error::InvalidHandle;
     // No room on the disk, in the quota or under the file-size limit.
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return error::DiskWriteError;
+    case EFBIG: return error::DiskWriteError;
     // A file system mounted read-only is a write-protected disk.
-    case EROFS:
-      return error::WriteProtected;
+    case EROFS: return error::WriteProtected;
     // The device is gone or has no medium in it.
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM:
-      return error::DriveNotReady;
+    case ENOMEDIUM: return error::DriveNotReady;
     // The device failed the transfer.
-    case EIO:
-      return call == FileCall::Write ? error::WriteFault : error::GeneralFailure;
-    default:
-      return error::GeneralFailure;
+    case EIO: return call == FileCall::Write ? error::WriteFault : error::GeneralFailure;
+    default: return error::GeneralFailure;
   }
 }
 

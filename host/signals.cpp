@@ -20,16 +20,16 @@ struct SavedHandler {
 struct SignalState {
   volatile std::sig_atomic_t interrupt = 0;  // the pending interrupt
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler
-  FaultHandler onDivideFault = nullptr;
-  bool installed = false;
-  SavedHandler saved[9] = {{SIGINT, {}},  {SIGFPE, {}},  {SIGXFSZ, {}},
-                           {SIGPIPE, {}}, {SIGTERM, {}}, {SIGHUP, {}},
-                           {SIGQUIT, {}}, {SIGTSTP, {}}, {SIGCONT, {}}};
+  FaultHandler onDivideFault = nullptr;      // called for SIGFPE
+  bool installed = false;                    // the program's handlers are in place
+  SavedHandler saved[9] = {                  // every signal handled, with its old handler
+      {SIGINT, {}}, {SIGFPE, {}},  {SIGXFSZ, {}}, {SIGPIPE, {}}, {SIGTERM, {}},
+      {SIGHUP, {}}, {SIGQUIT, {}}, {SIGTSTP, {}}, {SIGCONT, {}}};
 };
 SignalState state;
 
 void setHandler(int signal, void (*handler)(int)) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
@@ -99,19 +99,13 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
         // Started with interrupts ignored (in the background): keep it so.
         if (!wasIgnored(h)) setHandler(h.signal, onInterrupt);
         break;
-      case SIGFPE:
-        setHandler(h.signal, onDivideFault);
-        break;
+      case SIGFPE: setHandler(h.signal, onDivideFault); break;
       case SIGXFSZ:
-      case SIGPIPE:
-        setHandler(h.signal, SIG_IGN);
-        break;
+      case SIGPIPE: setHandler(h.signal, SIG_IGN); break;
       case SIGTSTP:
         if (!wasIgnored(h)) setHandler(h.signal, onStop);
         break;
-      case SIGCONT:
-        setHandler(h.signal, onContinue);
-        break;
+      case SIGCONT: setHandler(h.signal, onContinue); break;
       default:  // SIGTERM, SIGHUP, SIGQUIT; an ignored one (nohup) stays ignored
         if (!wasIgnored(h)) setHandler(h.signal, onEnd);
         break;

@@ -15,9 +15,9 @@ namespace host {
 namespace {
 
 struct RawMode {
-  int fd = -1;     // the terminal in raw mode, -1 before enterRawMode
-  termios saved;   // its settings before
-  termios raw;     // its settings while the program runs
+  int fd = -1;    // the terminal in raw mode, -1 before enterRawMode
+  termios saved;  // its settings before
+  termios raw;    // its settings while the program runs
 };
 RawMode state;
 

@@ -24,7 +24,8 @@ double toDouble(const SixByteReal& a) noexcept {
   constexpr int DoubleBias = 1023;
   const Unpacked u = unpack(a);
   const std::uint64_t bits = std::uint64_t{u.sign} << 63 |
-                             static_cast<std::uint64_t>(u.exp - ExpBias + DoubleBias) << DoubleFracBits |
+                             static_cast<std::uint64_t>(u.exp - ExpBias + DoubleBias)
+                                 << DoubleFracBits |
                              (u.sig & FracMask) << (DoubleFracBits - FracBits);
   return std::bit_cast<double>(bits);
 }
@@ -41,8 +42,8 @@ Computed fromDouble(double d) noexcept {
   if (exp == static_cast<int>(DoubleExpMask)) return {SixByteReal{}, ArithmeticError::Overflow};
   // Zero and the subnormal doubles lie far below 2^-128.
   if (exp == 0) return {};
-  const std::uint64_t sig = (bits & ((std::uint64_t{1} << DoubleFracBits) - 1)) |
-                            (std::uint64_t{1} << DoubleFracBits);
+  const std::uint64_t sig =
+      (bits & ((std::uint64_t{1} << DoubleFracBits) - 1)) | (std::uint64_t{1} << DoubleFracBits);
   return roundPack(sign, exp - DoubleBias + ExpBias, sig << (RoundTop - DoubleFracBits));
 }
 

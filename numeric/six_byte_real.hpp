@@ -85,12 +85,13 @@ Computed fromDouble(double d) noexcept;
 // below 2^-128 gives zero.
 Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept;
 
-// The sine of a in radians, correctly rounded (nearest, ties away) whenever
-// the exact sine is not within about 2^-110 of a rounding boundary: in
-// particular for every sample argument and, as tested, for |a| up to 10^6.
-// The argument is reduced with 190 bits of 2/pi, so for larger arguments the
-// value before the one rounding is still within about 2^-120 of the exact
-// sine. Pure integer arithmetic: the same bits on every host.
+// The sine of a in radians, rounded once to 40 bits (nearest, ties away).
+// It is worked to about 2^-100 of its magnitude, so it is the correctly
+// rounded sine unless the exact one lies closer than that to a rounding
+// boundary: it is for every sample argument and, as tested, for |a| up to
+// 10^6. The reduction by multiples of pi/2 uses 190 bits of 2/pi and stays
+// accurate to about 2^-120 for every argument, however large. Integer
+// arithmetic only: the same bits on every host.
 SixByteReal sine(const SixByteReal& a) noexcept;
 
 }  // namespace numeric

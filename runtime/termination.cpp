@@ -11,10 +11,10 @@ namespace runtime {
 namespace {
 
 struct TerminationState {
-  ErrorLocation divideFault{};             // the location of a processor divide fault
-  volatile std::sig_atomic_t ending = 0;   // termination has begun
-  std::uint16_t exitCode = 0;              // as stored by terminate
-  std::optional<ErrorLocation> location;
+  ErrorLocation divideFault{};            // the location of a processor divide fault
+  volatile std::sig_atomic_t ending = 0;  // termination has begun
+  std::uint16_t exitCode = 0;             // as stored by terminate
+  std::optional<ErrorLocation> location;  // where it failed; none for a normal end or a break
 };
 TerminationState state;
 

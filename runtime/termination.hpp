@@ -40,6 +40,7 @@ void check(std::uint16_t ioResult, ErrorLocation location);
 // The report line, "Runtime error 005 at 0000:0049." and CR LF, into `out`
 // (which must hold ReportSize characters). Returns the length.
 inline constexpr std::size_t ReportSize = 33;
-std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location, std::span<char, ReportSize> out);
+std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location,
+                         std::span<char, ReportSize> out);
 
 }  // namespace runtime

@@ -35,7 +35,8 @@ void run() {
   numeric::SixByteReal value;  // the current sample
   for (std::int16_t k = 1;; ++k) {
     const numeric::Computed y = sample(k);
-    if (!y.ok()) runtime::terminate(static_cast<std::uint16_t>(y.error), locationOf(CheckPoint::Divide));
+    if (!y.ok())
+      runtime::terminate(static_cast<std::uint16_t>(y.error), locationOf(CheckPoint::Divide));
     value = y.value;
     check(write(file, value.bytes()), locationOf(CheckPoint::WriteRecord));
     if (k == SampleCount) break;

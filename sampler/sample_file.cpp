@@ -11,7 +11,7 @@ namespace sampler {
 namespace {
 // Standard input, output and error stay open for the console and the report.
 constexpr int LastStandardHandle = STDERR_FILENO;
-}
+}  // namespace
 
 void bind(FileVariable& file, std::string_view name) {
   file = FileVariable{};

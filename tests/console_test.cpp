@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 #include <string>
@@ -49,7 +48,11 @@ TEST(Screen, AppliesTheByteTable) {
       {"wrap at the right edge at once", "abcde", {"abcde", "     ", "     "}, 0, 1},
       {"line feed below the bottom scrolls", "a\n\nb\nc", {"     ", " b   ", "  c  "}, 3, 2},
       {"wrap on the bottom line scrolls", "\n\nabcdef", {"     ", "abcde", "f    "}, 1, 2},
-      {"control bytes other than 7 8 10 13 are glyphs", "\x1b\x01\t", {"\x1b\x01\t  ", "     ", "     "}, 3, 0},
+      {"control bytes other than 7 8 10 13 are glyphs",
+       "\x1b\x01\t",
+       {"\x1b\x01\t  ", "     ", "     "},
+       3,
+       0},
   };
   for (const auto& c : cases) {
     Screen s(5, 3);
@@ -117,9 +120,15 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"Cyrillic in UTF-8", "\xd0\x96\xd1\x8f", {0x86, 0xEF}},
       {"box drawing in UTF-8", "\xe2\x95\xac", {0xCE}},
       {"a character code page 866 has not", "\xe2\x82\xac", {key::Unmappable}},
-      {"invalid bytes are dropped", "\xff\x80" "a", {'a'}},
+      {"invalid bytes are dropped",
+       "\xff\x80"
+       "a",
+       {'a'}},
       {"a broken character is dropped, the byte after counts", "\xd0(", {'('}},
-      {"overlong and surrogate forms are invalid", "\xc0\xaf\xed\xa0\x80" "b", {'b'}},
+      {"overlong and surrogate forms are invalid",
+       "\xc0\xaf\xed\xa0\x80"
+       "b",
+       {'b'}},
       {"C1 controls", "\xc2\x9b", {S}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
@@ -241,7 +250,7 @@ TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
 
   const auto koi8 = console::encodingFor("KOI8-R");
   EXPECT_FALSE(koi8.utf8);
-  EXPECT_EQ(koi8.glyphs[0x94].view(), "\xe6");   // Ф
+  EXPECT_EQ(koi8.glyphs[0x94].view(), "\xe6");  // Ф
   EXPECT_EQ(koi8.glyphs['A'].view(), "A");
   EXPECT_EQ(koi8.characters[0xE6], U'Ф');
   EXPECT_EQ(decode("\xe6", 0x7F, koi8), std::vector<Key>{0x94});

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,18 +18,18 @@ TEST(SystemError, HostFailuresMapOntoTheSystemNumbers) {
     host::SystemError expected;
   };
   const Case cases[] = {
-      {ENOENT, FileCall::Create, 3},    {ENOTDIR, FileCall::Create, 3},
+      {ENOENT, FileCall::Create, 3},       {ENOTDIR, FileCall::Create, 3},
       {ENAMETOOLONG, FileCall::Create, 3}, {ELOOP, FileCall::Create, 3},
-      {EMFILE, FileCall::Create, 4},    {ENFILE, FileCall::Create, 4},
-      {EACCES, FileCall::Create, 5},    {EPERM, FileCall::Create, 5},
-      {EISDIR, FileCall::Create, 5},    {ETXTBSY, FileCall::Create, 5},
-      {EBADF, FileCall::Write, 6},      {EBADF, FileCall::Close, 6},
-      {ENOSPC, FileCall::Write, 101},   {EDQUOT, FileCall::Write, 101},
-      {EFBIG, FileCall::Write, 101},    {EROFS, FileCall::Create, 150},
-      {ENXIO, FileCall::Create, 152},   {ENODEV, FileCall::Create, 152},
-      {ENOMEDIUM, FileCall::Write, 152}, {EIO, FileCall::Write, 160},
-      {EIO, FileCall::Create, 162},     {EIO, FileCall::Close, 162},
-      {EPROTO, FileCall::Write, 162},   {0, FileCall::Write, 162},  // unknown: never success
+      {EMFILE, FileCall::Create, 4},       {ENFILE, FileCall::Create, 4},
+      {EACCES, FileCall::Create, 5},       {EPERM, FileCall::Create, 5},
+      {EISDIR, FileCall::Create, 5},       {ETXTBSY, FileCall::Create, 5},
+      {EBADF, FileCall::Write, 6},         {EBADF, FileCall::Close, 6},
+      {ENOSPC, FileCall::Write, 101},      {EDQUOT, FileCall::Write, 101},
+      {EFBIG, FileCall::Write, 101},       {EROFS, FileCall::Create, 150},
+      {ENXIO, FileCall::Create, 152},      {ENODEV, FileCall::Create, 152},
+      {ENOMEDIUM, FileCall::Write, 152},   {EIO, FileCall::Write, 160},
+      {EIO, FileCall::Create, 162},        {EIO, FileCall::Close, 162},
+      {EPROTO, FileCall::Write, 162},      {0, FileCall::Write, 162},  // unknown: never success
   };
   for (const auto& c : cases)
     EXPECT_EQ(host::systemError(c.hostError, c.call), c.expected) << std::strerror(c.hostError);

@@ -25,11 +25,16 @@ TEST(StoredForm, ExamplesConvertBothWays) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0.0, "00 00 00 00 00 00"},    {0.25, "7F 00 00 00 00 00"},
-      {0.5, "80 00 00 00 00 00"},    {1.0, "81 00 00 00 00 00"},
-      {-1.0, "81 00 00 00 00 80"},   {1.5, "81 00 00 00 00 40"},
-      {100.0, "87 00 00 00 00 48"},  {1260.0, "8B 00 00 00 80 1D"},
-      {0.01, "7A 71 3D 0A D7 23"},   {M_PI, "82 21 A2 DA 0F 49"},
+      {0.0, "00 00 00 00 00 00"},
+      {0.25, "7F 00 00 00 00 00"},
+      {0.5, "80 00 00 00 00 00"},
+      {1.0, "81 00 00 00 00 00"},
+      {-1.0, "81 00 00 00 00 80"},
+      {1.5, "81 00 00 00 00 40"},
+      {100.0, "87 00 00 00 00 48"},
+      {1260.0, "8B 00 00 00 80 1D"},
+      {0.01, "7A 71 3D 0A D7 23"},
+      {M_PI, "82 21 A2 DA 0F 49"},
       {std::ldexp(1.0, -128), "01 00 00 00 00 00"},
       {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), "FF FF FF FF FF 7F"},
   };
@@ -50,7 +55,8 @@ TEST(StoredForm, ZeroExponentIsZeroWhateverTheOtherBytes) {
   EXPECT_TRUE(stray.isZero());
   EXPECT_EQ(numeric::toDouble(stray), 0.0);
   EXPECT_EQ(hex(numeric::sine(stray)), "00 00 00 00 00 00");
-  EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stray))), "00 12 34 56 78 9A");  // kept as stored
+  EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stray))),
+            "00 12 34 56 78 9A");  // kept as stored
 }
 
 TEST(FromInteger, IsExact) {
@@ -59,9 +65,10 @@ TEST(FromInteger, IsExact) {
     const char* bytes;
   };
   const Case cases[] = {
-      {0, "00 00 00 00 00 00"},      {1, "81 00 00 00 00 00"},     {-1, "81 00 00 00 00 80"},
-      {100, "87 00 00 00 00 48"},    {1260, "8B 00 00 00 80 1D"},  {32767, "8F 00 00 00 FE 7F"},
-      {-32768, "90 00 00 00 00 80"}, {INT32_MAX, "9F 00 FE FF FF 7F"},
+      {0, "00 00 00 00 00 00"},         {1, "81 00 00 00 00 00"},
+      {-1, "81 00 00 00 00 80"},        {100, "87 00 00 00 00 48"},
+      {1260, "8B 00 00 00 80 1D"},      {32767, "8F 00 00 00 FE 7F"},
+      {-32768, "90 00 00 00 00 80"},    {INT32_MAX, "9F 00 FE FF FF 7F"},
       {INT32_MIN, "A0 00 00 00 00 80"},
   };
   for (const auto& c : cases) EXPECT_EQ(hex(numeric::fromInteger(c.n)), c.bytes) << c.n;
@@ -70,7 +77,8 @@ TEST(FromInteger, IsExact) {
 TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
   const double half = 1 + std::ldexp(1.0, -40);
   const double justBelowHalf = 1 + std::ldexp(1.0, -40) - std::ldexp(1.0, -52);
-  const double allOnesAndHalf = 2 - std::ldexp(1.0, -40) - std::ldexp(1.0, -41) + std::ldexp(1.0, -41);
+  const double allOnesAndHalf =
+      2 - std::ldexp(1.0, -40) - std::ldexp(1.0, -41) + std::ldexp(1.0, -41);
   struct Case {
     double value;
     const char* bytes;
@@ -82,7 +90,8 @@ TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
       {allOnesAndHalf, "82 00 00 00 00 00"},  // carry out of 40 bits: the exponent grows
       {-0.0, "00 00 00 00 00 00"},
       {std::ldexp(1.0, -129), "00 00 00 00 00 00"},  // below the smallest value
-      {std::ldexp(1.0, -128) * (1 - std::ldexp(1.0, -41)), "01 00 00 00 00 00"},  // rounds up into range
+      {std::ldexp(1.0, -128) * (1 - std::ldexp(1.0, -41)),
+       "01 00 00 00 00 00"},  // rounds up into range
       {std::numeric_limits<double>::denorm_min(), "00 00 00 00 00 00"},
   };
   for (const auto& c : cases) {
@@ -90,9 +99,10 @@ TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
     ASSERT_TRUE(z.ok()) << c.value;
     EXPECT_EQ(hex(z.value), c.bytes) << c.value;
   }
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                     -std::numeric_limits<double>::infinity(), std::ldexp(1.0, 127), -1e300,
-                     std::ldexp(2.0 - std::ldexp(1.0, -40), 126)})
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::ldexp(1.0, 127), -1e300,
+        std::ldexp(2.0 - std::ldexp(1.0, -40), 126)})
     EXPECT_EQ(numeric::fromDouble(bad).error, ArithmeticError::Overflow) << bad;
 }
 
@@ -105,14 +115,20 @@ TEST(Divide, EdgeCases) {
   const Case cases[] = {
       {Hundred, Hundred, ArithmeticError::None, "81 00 00 00 00 00"},
       {Smallest, numeric::fromInteger(2), ArithmeticError::None, "00 00 00 00 00 00"},
-      {Smallest, numeric::fromInteger(-2), ArithmeticError::None, "00 00 00 00 00 00"},  // no negative zero
+      {Smallest, numeric::fromInteger(-2), ArithmeticError::None,
+       "00 00 00 00 00 00"},  // no negative zero
       {Largest, parse("80 00 00 00 00 00"), ArithmeticError::Overflow, "00 00 00 00 00 00"},
-      {numeric::fromInteger(1), SixByteReal{}, ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
+      {numeric::fromInteger(1), SixByteReal{}, ArithmeticError::DivisionByZero,
+       "00 00 00 00 00 00"},
       {SixByteReal{}, SixByteReal{}, ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
-      {parse("00 12 34 56 78 9A"), numeric::fromInteger(1), ArithmeticError::None, "00 00 00 00 00 00"},
-      {numeric::fromInteger(1), parse("00 12 34 56 78 9A"), ArithmeticError::DivisionByZero, "00 00 00 00 00 00"},
-      {numeric::fromInteger(-3), numeric::fromInteger(2), ArithmeticError::None, "81 00 00 00 00 C0"},
-      {numeric::fromInteger(1), numeric::fromInteger(3), ArithmeticError::None, "7F AB AA AA AA 2A"},
+      {parse("00 12 34 56 78 9A"), numeric::fromInteger(1), ArithmeticError::None,
+       "00 00 00 00 00 00"},
+      {numeric::fromInteger(1), parse("00 12 34 56 78 9A"), ArithmeticError::DivisionByZero,
+       "00 00 00 00 00 00"},
+      {numeric::fromInteger(-3), numeric::fromInteger(2), ArithmeticError::None,
+       "81 00 00 00 00 C0"},
+      {numeric::fromInteger(1), numeric::fromInteger(3), ArithmeticError::None,
+       "7F AB AA AA AA 2A"},
   };
   for (const auto& c : cases) {
     const auto z = numeric::divide(c.a, c.b);
@@ -129,8 +145,10 @@ TEST(Divide, SampleArgumentsAreTheValuesNearestToKOver100) {
     int k;
     const char* bytes;
   };
-  const Case cases[] = {{1, "7A 71 3D 0A D7 23"},    {25, "7F 00 00 00 00 00"},
-                        {157, "81 5C 8F C2 F5 48"},  {314, "82 5C 8F C2 F5 48"},
+  const Case cases[] = {{1, "7A 71 3D 0A D7 23"},
+                        {25, "7F 00 00 00 00 00"},
+                        {157, "81 5C 8F C2 F5 48"},
+                        {314, "82 5C 8F C2 F5 48"},
                         {1260, "84 9A 99 99 99 49"}};
   for (const auto& c : cases) EXPECT_EQ(hex(argument(c.k)), c.bytes) << c.k;
   for (int k = 1; k <= 1260; ++k) ASSERT_EQ(argument(k), oracle::sampleArgument(k)) << k;
@@ -144,11 +162,16 @@ TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
     const char* record;
   };
   const Case fixture[] = {
-      {1, "7A 71 3D 0A D7 23", "7A B0 48 57 D6 23"},    {2, "7B 71 3D 0A D7 23", "7B 2B 6D 3E D4 23"},
-      {100, "81 00 00 00 00 00", "80 48 78 A4 6A 57"},  {157, "81 5C 8F C2 F5 48", "80 34 AE FA FF 7F"},
-      {314, "82 5C 8F C2 F5 48", "77 A8 62 90 C0 50"},  {315, "82 9A 99 99 99 49", "7A D8 1F 8D BE 89"},
-      {628, "83 5C 8F C2 F5 48", "78 D0 08 7F C0 D0"},  {943, "84 14 AE 47 E1 16", "79 B6 DF 70 1D AB"},
-      {1259, "84 0A D7 A3 70 49", "7B B7 52 CD 8D 41"}, {1260, "84 9A 99 99 99 49", "7C B5 03 52 B8 09"},
+      {1, "7A 71 3D 0A D7 23", "7A B0 48 57 D6 23"},
+      {2, "7B 71 3D 0A D7 23", "7B 2B 6D 3E D4 23"},
+      {100, "81 00 00 00 00 00", "80 48 78 A4 6A 57"},
+      {157, "81 5C 8F C2 F5 48", "80 34 AE FA FF 7F"},
+      {314, "82 5C 8F C2 F5 48", "77 A8 62 90 C0 50"},
+      {315, "82 9A 99 99 99 49", "7A D8 1F 8D BE 89"},
+      {628, "83 5C 8F C2 F5 48", "78 D0 08 7F C0 D0"},
+      {943, "84 14 AE 47 E1 16", "79 B6 DF 70 1D AB"},
+      {1259, "84 0A D7 A3 70 49", "7B B7 52 CD 8D 41"},
+      {1260, "84 9A 99 99 99 49", "7C B5 03 52 B8 09"},
   };
   for (const auto& c : fixture) {
     EXPECT_EQ(hex(oracle::sampleArgument(c.k)), c.argument) << c.k;
@@ -165,9 +188,10 @@ TEST(Sine, SpecialArguments) {
   const SixByteReal tiny = parse("68 12 34 56 78 9A");  // about -2^-25: sin x rounds to x
   EXPECT_EQ(hex(numeric::sine(tiny)), hex(tiny));
   EXPECT_EQ(hex(numeric::sine(tiny)), hex(oracle::sine(tiny)));
-  for (const SixByteReal& x : {Smallest, Largest, parse("FF FF FF FF FF FF"), parse("82 21 A2 DA 0F 49"),
-                               parse("81 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F 49"),
-                               parse("80 21 A2 DA 0F C9"), parse("69 00 00 00 00 00")})
+  for (const SixByteReal& x :
+       {Smallest, Largest, parse("FF FF FF FF FF FF"), parse("82 21 A2 DA 0F 49"),
+        parse("81 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F C9"),
+        parse("69 00 00 00 00 00")})
     EXPECT_EQ(hex(numeric::sine(x)), hex(oracle::sine(x))) << hex(x);
 }
 
@@ -182,7 +206,7 @@ std::uint64_t fraction(std::mt19937_64& rng) {
     case 0: return Mask;                              // all ones
     case 1: return std::uint64_t{1} << (rng() % 39);  // a single bit
     case 2: return Mask >> (rng() % 39);              // a run of ones at the bottom
-    case 3: return (Mask - (rng() % 8)) & Mask;      // just below the next power of two
+    case 3: return (Mask - (rng() % 8)) & Mask;       // just below the next power of two
     case 4: return rng() % 8;                         // just above a power of two
     default: return rng() & Mask;
   }

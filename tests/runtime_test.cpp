@@ -53,8 +53,9 @@ TEST(Report, StandardOutputClosedOrFullStillEndsWithTheNumber) {
   for (const char* redirect : {">&-", ">/dev/full"}) {
     const TempDir dir;
     std::filesystem::create_directory(dir / "Graphic.GRF");
-    const auto o = support::run({.argv = {"sh", "-c", "exec " + support::programPath() + " " + redirect},
-                                 .directory = dir.path()});
+    const auto o =
+        support::run({.argv = {"sh", "-c", "exec " + support::programPath() + " " + redirect},
+                      .directory = dir.path()});
     EXPECT_EQ(o.exitStatus, 5) << redirect;
   }
 }
@@ -62,9 +63,9 @@ TEST(Report, StandardOutputClosedOrFullStillEndsWithTheNumber) {
 TEST(Termination, TerminalSettingsComeBackOnEveryEnd) {
   struct Case {
     const char* name;
-    bool failing;            // a directory in the way of the sample file
-    const char* keys;        // typed at the prompt
-    int signal;              // sent at the prompt
+    bool failing;      // a directory in the way of the sample file
+    const char* keys;  // typed at the prompt
+    int signal;        // sent at the prompt
     int status;
   };
   const Case cases[] = {

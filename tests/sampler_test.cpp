@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sampler/samples.hpp"
 #include "sampler/sample_file.hpp"
+#include "sampler/samples.hpp"
 #include "tests/support/program.hpp"
 
 namespace {
@@ -95,7 +94,9 @@ TEST(Program, WritesTheSampleFileAndWaitsForALine) {
 TEST(Program, RecordsMatchTheSampleStepOfTheLibrary) {
   for (std::int16_t k = 1; k <= sampler::SampleCount; ++k) {
     const auto bytes = sampler::sample(k).value.bytes();
-    ASSERT_EQ(std::string(bytes.begin(), bytes.end()), expected().substr(6 * static_cast<std::size_t>(k - 1), 6)) << k;
+    ASSERT_EQ(std::string(bytes.begin(), bytes.end()),
+              expected().substr(6 * static_cast<std::size_t>(k - 1), 6))
+        << k;
   }
 }
 
@@ -115,7 +116,8 @@ TEST(Program, MakesExactly1260WritesOfOneRecordInAscendingOrder) {
     want << 6;
     for (std::size_t i = 0; i < 6; ++i) {
       char pair[4];
-      std::snprintf(pair, sizeof pair, " %02X", static_cast<unsigned char>(expected()[6 * (k - 1) + i]));
+      std::snprintf(pair, sizeof pair, " %02X",
+                    static_cast<unsigned char>(expected()[6 * (k - 1) + i]));
       want << pair;
     }
     ASSERT_EQ(line, want.str()) << "write " << k;
@@ -124,7 +126,8 @@ TEST(Program, MakesExactly1260WritesOfOneRecordInAscendingOrder) {
 }
 
 TEST(Program, EndOfInputEndsTheWaitAndAClosedInputToo) {
-  for (const std::optional<std::string>& input : {std::optional<std::string>(""), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& input :
+       {std::optional<std::string>(""), std::optional<std::string>()}) {
     const TempDir dir;
     const Outcome o = support::run({.directory = dir.path(), .input = input});
     EXPECT_EQ(o.exitStatus, 0);
@@ -174,7 +177,8 @@ void expectFailure(const Outcome& o, const Fault& f, const TempDir& dir) {
 TEST(Program, ReadOnlyFileIsAccessDeniedAndLeftUnchanged) {
   const TempDir dir;
   support::writeFile(dir / "Graphic.GRF", "old contents");
-  fs::permissions(dir / "Graphic.GRF", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir / "Graphic.GRF",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Outcome o = support::run({.directory = dir.path(), .unprivileged = true});
   EXPECT_EQ(o.exitStatus, 5);
   EXPECT_EQ(o.standardOutput, "Runtime error 005 at 0000:004A.\r\n");
@@ -221,7 +225,8 @@ TEST(Program, DeviceErrorsOnAChosenWrite) {
     const char* errnoValue;
     int status;
   };
-  for (const Case& c : {Case{"5", 160}, Case{"28", 101}, Case{"30", 150}, Case{"6", 152}}) {  // EIO ENOSPC EROFS ENXIO
+  for (const Case& c : {Case{"5", 160}, Case{"28", 101}, Case{"30", 150},
+                        Case{"6", 152}}) {  // EIO ENOSPC EROFS ENXIO
     const TempDir dir;
     const Outcome o = support::run({.directory = dir.path(),
                                     .environment = {{"LD_PRELOAD", support::shimPath()},
@@ -236,9 +241,11 @@ TEST(Program, ReadOnlyFileSystemIsAWriteProtectedDisk) {
   const TempDir dir;
   // A read-only mount needs a mount namespace of our own; unshare makes one
   // as any user where the kernel allows it.
-  const std::string script = "mkdir -p ro && mount -t tmpfs none ro && mount -o remount,ro ro && cd ro && exec " +
-                             support::programPath();
-  const Outcome o = support::run({.argv = {"unshare", "-rm", "sh", "-c", script}, .directory = dir.path()});
+  const std::string script =
+      "mkdir -p ro && mount -t tmpfs none ro && mount -o remount,ro ro && cd ro && exec " +
+      support::programPath();
+  const Outcome o =
+      support::run({.argv = {"unshare", "-rm", "sh", "-c", script}, .directory = dir.path()});
   if (o.exitStatus == 1 && o.standardError.find("unshare") != std::string::npos)
     GTEST_SKIP() << "no mount namespaces here: " << o.standardError;
   EXPECT_EQ(o.exitStatus, 150) << o.standardError;

@@ -1,4 +1,6 @@
 // The console on a real pseudo-terminal, read back through libvterm.
+#include "tests/support/terminal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "tests/support/program.hpp"
-#include "tests/support/terminal.hpp"
 
 namespace {
 
@@ -18,7 +19,8 @@ const std::string CompletionLine = "Файл Graphic.GRF заполнен!";
 // A screen full of text in blinking red, the pen still set that way.
 std::string fullScreen(int rows) {
   std::string s = "\x1b[5;31m";
-  for (int r = 0; r < rows; ++r) s += "old text old text old text old text " + std::to_string(r) + "\r\n";
+  for (int r = 0; r < rows; ++r)
+    s += "old text old text old text old text " + std::to_string(r) + "\r\n";
   return s;
 }
 
@@ -59,15 +61,19 @@ TEST(Terminal, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
 TEST(Terminal, LineEditorKeys) {
   struct Case {
     const char* name;
-    std::string keys;  // typed before Enter
+    std::string keys;   // typed before Enter
     std::string shown;  // rows 2 and 3 together
   };
   const Case cases[] = {
       {"130 characters keep 126", std::string(130, 'y'), std::string(126, 'y')},
       {"Esc erases the typed characters", std::string("abc\x1b"), ""},
       {"Backspace as DEL and as Ctrl-H", std::string("abcd\x7f\x08"), "ab"},
-      {"cursor and function keys are ignored", std::string("a\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b"), "ab"},
-      {"Ctrl-Z and Ctrl-\\ are ignored", std::string("a\x1a\x1c" "b"), "ab"},
+      {"cursor and function keys are ignored",
+       std::string("a\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b"), "ab"},
+      {"Ctrl-Z and Ctrl-\\ are ignored",
+       std::string("a\x1a\x1c"
+                   "b"),
+       "ab"},
       {"a Cyrillic word", std::string("Привет"), "Привет"},
       {"Backspace takes a whole character", std::string("Жук\x7f"), "Жу"},
   };
@@ -85,7 +91,8 @@ TEST(Terminal, LineEditorKeys) {
 
 TEST(Terminal, TypedLineWrapsOnANarrowTerminal) {
   Session s({.columns = 20, .rows = 6});
-  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "олнен!"; })) << s.terminal.screen();
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "олнен!"; }))
+      << s.terminal.screen();
   EXPECT_EQ(s.terminal.row(0), "Файл Graphic.GRF зап");
   s.terminal.type(std::string(45, 'w'));
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(4) == std::string(5, 'w'); }))

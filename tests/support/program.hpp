@@ -35,13 +35,13 @@ class TempDir {
 };
 
 struct Run {
-  std::vector<std::string> argv;             // empty: the sampler itself
-  std::filesystem::path directory;           // its current directory
-  std::optional<std::string> input = "\n";   // standard input; nullopt: closed
+  std::vector<std::string> argv;                                 // empty: the sampler itself
+  std::filesystem::path directory;                               // its current directory
+  std::optional<std::string> input = "\n";                       // standard input; nullopt: closed
   std::vector<std::pair<std::string, std::string>> environment;  // added to ours
-  std::vector<std::pair<int, rlim_t>> limits;  // setrlimit before exec
-  bool unprivileged = false;                 // as nobody when we are root
-  bool removeDirectoryFirst = false;         // start in a directory that is gone
+  std::vector<std::pair<int, rlim_t>> limits;                    // setrlimit before exec
+  bool unprivileged = false;                                     // as nobody when we are root
+  bool removeDirectoryFirst = false;  // start in a directory that is gone
 };
 
 struct Outcome {

@@ -64,7 +64,8 @@ TerminalSession::TerminalSession(const Options& options) {
       }
       ::setenv("LC_ALL", "C.UTF-8", 1);
       ::setenv("TERM", "xterm-256color", 1);
-      for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+      for (const auto& [name, value] : options.environment)
+        ::setenv(name.c_str(), value.c_str(), 1);
       const std::string program = programPath();
       ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);

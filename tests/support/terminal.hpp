@@ -21,8 +21,8 @@ class TerminalSession {
   struct Options {
     int columns = 80;
     int rows = 25;
-    std::filesystem::path directory;          // the program's current directory
-    std::string before;                       // shown on the terminal before the program starts
+    std::filesystem::path directory;  // the program's current directory
+    std::string before;               // shown on the terminal before the program starts
     std::optional<std::filesystem::path> standardOutput;  // redirected there; else the terminal
     std::vector<std::pair<std::string, std::string>> environment;
   };
@@ -36,7 +36,8 @@ class TerminalSession {
   // false after `timeout`.
   bool waitFor(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  bool waitForText(std::string_view text, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  bool waitForText(std::string_view text,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // The completion line is on the screen: the program waits for Enter.
   bool waitForPrompt();
 

@@ -42,14 +42,16 @@ static void log_write(const void* data, size_t size) {
   char line[4096];
   int used = snprintf(line, sizeof line, "%zu", size);
   for (size_t i = 0; i < size && used < (int)sizeof line - 4; ++i)
-    used += snprintf(line + used, sizeof line - (size_t)used, " %02X", ((const unsigned char*)data)[i]);
+    used +=
+        snprintf(line + used, sizeof line - (size_t)used, " %02X", ((const unsigned char*)data)[i]);
   line[used++] = '\n';
   real_write(fd, line, (size_t)used);
   close(fd);
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
-  if (real_write == NULL) real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  if (real_write == NULL)
+    real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
   if (!is_sample_file(fd)) return real_write(fd, data, size);
 
   const long delay = env_long("SHIM_DELAY_US", 0);
