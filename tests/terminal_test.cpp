@@ -107,6 +107,18 @@ TEST(Terminal, TypedLineWrapsOnANarrowTerminal) {
   EXPECT_EQ(s.terminal.wait(), 0);
 }
 
+TEST(Terminal, ATerminalWithoutASizeIs80By25) {
+  Session s({.columns = 100, .reportsSize = false});  // the emulator is wider than 80
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type(std::string(85, 'q'));
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(2) == "qqqqq"; }))
+      << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(1), std::string(80, 'q'));
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.cursor().row, 3);
+}
+
 TEST(Terminal, BreakDuringTheWaitEndsWith255AndNothingOnStandardOutput) {
   const TempDir out;
   Session s({.standardOutput = out / "stdout"});

@@ -21,6 +21,7 @@ class TerminalSession {
   struct Options {
     int columns = 80;
     int rows = 25;
+    bool reportsSize = true;          // false: the terminal says 0 x 0
     std::filesystem::path directory;  // the program's current directory
     std::string before;               // shown on the terminal before the program starts
     std::optional<std::filesystem::path> standardOutput;  // redirected there; else the terminal
