@@ -8,6 +8,13 @@ namespace numeric {
 
 using namespace detail;
 
+namespace {
+// IEEE 754 double precision.
+constexpr int DoubleFracBits = 52;
+constexpr int DoubleBias = 1023;
+constexpr std::uint64_t DoubleExpMask = 0x7FF;
+}  // namespace
+
 SixByteReal fromInteger(std::int32_t n) noexcept {
   if (n == 0) return {};
   const bool sign = n < 0;
@@ -20,8 +27,6 @@ double toDouble(const SixByteReal& a) noexcept {
   if (a.isZero()) return 0.0;
   // Every value is a normal double: the same fraction below the same implied
   // one, the exponent moved to the double's bias.
-  constexpr int DoubleFracBits = 52;
-  constexpr int DoubleBias = 1023;
   const Unpacked u = unpack(a);
   const std::uint64_t bits = std::uint64_t{u.sign} << 63 |
                              static_cast<std::uint64_t>(u.exp - ExpBias + DoubleBias)
@@ -31,10 +36,6 @@ double toDouble(const SixByteReal& a) noexcept {
 }
 
 Computed fromDouble(double d) noexcept {
-  constexpr int DoubleFracBits = 52;
-  constexpr int DoubleBias = 1023;
-  constexpr std::uint64_t DoubleExpMask = 0x7FF;
-
   const auto bits = std::bit_cast<std::uint64_t>(d);
   const bool sign = (bits >> 63) != 0;
   const auto exp = static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask);
