@@ -9,7 +9,7 @@ BENCH_DIR := build/bench
 
 BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file
-BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev hyperfine
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 

@@ -20,6 +20,9 @@ void writeStandardError(const char* data, std::size_t size) noexcept;
 
 // The character set of the user's locale (LC_ALL, LC_CTYPE, LANG), as the C
 // library names it: "UTF-8", "ANSI_X3.4-1968" for the plain C locale, ...
+// A name that says UTF-8, and C or POSIX, are answered without loading the
+// locale; so is a UTF-8 name of a locale that is not installed, which the C
+// library would take as C.
 const char* localeCodeset() noexcept;
 
 }  // namespace host
