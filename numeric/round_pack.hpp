@@ -65,4 +65,8 @@ constexpr Computed normRoundPack(bool sign, int exp, std::uint64_t sig) noexcept
   return roundPack(sign, exp + 1, sig >> 1);  // only the lowest bit is lost: it is below the cut
 }
 
+// The sine with the accurate evaluation only, never the quick one: what
+// sine falls back on, for tests to check on its own.
+SixByteReal accurateSine(const SixByteReal& a) noexcept;
+
 }  // namespace numeric::detail

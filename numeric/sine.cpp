@@ -2,10 +2,12 @@
 //
 // Phases: unpack; tiny and zero arguments; reduction to r = x - N*pi/2 with
 // |r| <= pi/4 using the bits of 2/pi; the sine or cosine of r from a table
-// of 26 points and two short series; one rounding. Fixed point "Q0.128" holds values in [0, 1) as
+// of 26 points and two short series, first in 64 bits and, where that cannot
+// settle the rounding, in 128; one rounding. Fixed point "Q0.128" holds values in [0, 1) as
 // multiples of 2^-128, "Q1.127" values in [0, 2) as multiples of 2^-127.
 #include <array>
 #include <bit>
+#include <optional>
 
 #include "numeric/round_pack.hpp"
 #include "numeric/six_byte_real.hpp"
@@ -109,11 +111,11 @@ inline constexpr SineCosine Table[] = {
 };
 inline constexpr int TableShift = 123;  // the table's step 1/32 in Q0.128
 
-// 1/n! for n = first, first + 2, ... as Q1.127 (in 128 bits) or as Q0.64
-// (in 64 bits, for the small terms).
+// 1/n! for n = first, first + 2, ... in fixed point with `fractionBits`
+// bits below the point (127 for Q1.127, 64 for Q0.64, 63 for Q1.63).
 template <typename T, std::size_t Count>
-constexpr std::array<T, Count> inverseFactorials(unsigned first) {
-  constexpr Uint128 One = sizeof(T) == 16 ? OneQ1 : Uint128{1} << 64;
+constexpr std::array<T, Count> inverseFactorials(unsigned first, int fractionBits) {
+  const Uint128 One = Uint128{1} << fractionBits;
   std::array<T, Count> c{};
   Uint128 factorial = 1;
   for (unsigned n = 2; n <= first; ++n) factorial *= n;
@@ -130,10 +132,14 @@ constexpr std::array<T, Count> inverseFactorials(unsigned first) {
 //   cos h = 1/0! - u/2! + u^2/4! - u^3 * (1/6! - u/8! + u^2/10! - u^3/12!).
 // The bracket after u^3 is below 2^-12 and weighs at most 2^-36, so 64 bits
 // do for it; the first omitted terms are below 2^-119.
-inline constexpr auto SineHead = inverseFactorials<Uint128, 3>(1);          // 1/1!, 1/3!, 1/5!
-inline constexpr auto SineTail = inverseFactorials<std::uint64_t, 4>(7);    // 1/7! ... 1/13!
-inline constexpr auto CosineHead = inverseFactorials<Uint128, 3>(0);        // 1/0!, 1/2!, 1/4!
-inline constexpr auto CosineTail = inverseFactorials<std::uint64_t, 4>(6);  // 1/6! ... 1/12!
+inline constexpr auto SineHead = inverseFactorials<Uint128, 3>(1, 127);         // 1/1!, 1/3!, 1/5!
+inline constexpr auto SineTail = inverseFactorials<std::uint64_t, 4>(7, 64);    // 1/7! ... 1/13!
+inline constexpr auto CosineHead = inverseFactorials<Uint128, 3>(0, 127);       // 1/0!, 1/2!, 1/4!
+inline constexpr auto CosineTail = inverseFactorials<std::uint64_t, 4>(6, 64);  // 1/6! ... 1/12!
+
+// The same series in Q1.63 throughout, for the quick evaluation.
+inline constexpr auto SineQuick = inverseFactorials<std::uint64_t, 7>(1, 63);    // 1/1! ... 1/13!
+inline constexpr auto CosineQuick = inverseFactorials<std::uint64_t, 7>(0, 63);  // 1/0! ... 1/12!
 
 // ============================================================================
 // Reduction
@@ -222,16 +228,83 @@ constexpr Uint128 sineOrCosine(Uint128 r, bool cosine) {
   return first + ((second ^ subtract) - subtract);
 }
 
+// ============================================================================
+// The quick evaluation
+// ============================================================================
+
+constexpr std::uint64_t mulHigh64(std::uint64_t a, std::uint64_t b) {
+  return static_cast<std::uint64_t>((Uint128{a} * b) >> 64);
+}
+
+// The result of the quick evaluation is within QuickError units of 2^-63 of
+// the exact value. Counted step by step it is within 9: r cut to 64 bits
+// (1/2), u (1/2 and 1/2 from r), each series (3: a cut coefficient and a cut
+// product, damped by u <= 2^-12 from step to step), sin h (2), the table
+// entries cut to 64 bits (1/2 each), the two products (1 each, plus 3 and 2
+// carried in). Eight times that leaves room for a slip in the count.
+inline constexpr std::uint64_t QuickError = 72;
+
+// Below this the quick result is too coarse to be worth trying.
+inline constexpr std::uint64_t QuickFloor = std::uint64_t{1} << 56;  // 2^-7 in Q1.63
+
+constexpr std::uint64_t quickSeries(const std::array<std::uint64_t, 7>& c, std::uint64_t u) {
+  std::uint64_t z = c[6];
+  for (std::size_t i = 6; i-- > 0;) z = c[i] - mulHigh64(u, z);
+  return z;
+}
+
+// sin r or cos r as sineOrCosine gives it, in Q1.63 with 64-bit products:
+// about 2^-60 from the exact value instead of 2^-126, for a third of the work.
+constexpr std::uint64_t quickSineOrCosine(Uint128 r, bool cosine) {
+  const auto r64 = static_cast<std::uint64_t>(r >> 64);  // Q0.64
+  constexpr int Shift = TableShift - 64;
+  const auto j = static_cast<std::size_t>((r64 + (std::uint64_t{1} << (Shift - 1))) >> Shift);
+  const std::uint64_t a = std::uint64_t{j} << Shift;
+  const bool below = r64 < a;
+  const std::uint64_t h = below ? a - r64 : r64 - a;
+  const std::uint64_t u = mulHigh64(h, h);
+  const std::uint64_t sinH = mulHigh64(h, quickSeries(SineQuick, u));
+  const std::uint64_t cosH = quickSeries(CosineQuick, u);
+  const SineCosine& t = Table[j];
+  const auto sine = static_cast<std::uint64_t>(t.sine >> 64),
+             cos = static_cast<std::uint64_t>(t.cosine >> 64);
+  const std::uint64_t first = mulHigh64(cosine ? cos : sine, cosH);
+  const std::uint64_t second = mulHigh64(cosine ? sine : cos, sinH);
+  return below != cosine ? first - second : first + second;
+}
+
+// (-1)^sign * z * 2^-127, rounded once to 40 bits.
+SixByteReal finish(bool sign, Uint128 z) {
+  if (z == 0) return {};
+  const auto high = static_cast<std::uint64_t>(z >> 64);
+  const int top = high != 0 ? 127 - std::countl_zero(high)
+                            : 63 - std::countl_zero(static_cast<std::uint64_t>(z));
+  const auto sig = top >= RoundTop ? static_cast<std::uint64_t>(z >> (top - RoundTop))
+                                   : static_cast<std::uint64_t>(z) << (RoundTop - top);
+  return roundPack(sign, top + 2, sig).value;
+}
+
 }  // namespace
 
-SixByteReal sine(const SixByteReal& a) noexcept {
-  if (a.isZero()) return {};
+namespace {
+
+// An argument made ready for the series: reduced to r, with the sign and the
+// series its sine needs; or, for zero and tiny arguments, the sine itself.
+struct Prepared {
+  std::optional<SixByteReal> result;  // the sine, when no series is needed
+  bool sign = false;                  // of the sine
+  bool useCosine = false;             // sin x = ±cos r rather than ±sin r
+  Uint128 r = 0;                      // |r| <= pi/4 in Q0.128
+};
+
+Prepared prepare(const SixByteReal& a) {
+  if (a.isZero()) return {SixByteReal{}};
   const Unpacked x = unpack(a);
 
   // Below 2^-24, x^3/6 is under a thousandth of the distance from x to the
   // rounding boundary next to it: the sine rounds to x itself.
   constexpr int TinyExp = ExpBias - 24;
-  if (x.exp < TinyExp) return a;
+  if (x.exp < TinyExp) return {a};
 
   const int shift = x.exp - ExpBias - FracBits;  // |x| = x.sig * 2^shift
   Reduced r{0, false, 0};
@@ -239,18 +312,34 @@ SixByteReal sine(const SixByteReal& a) noexcept {
   if (x.exp >= ExpBias || r.magnitude > PiOver4Q0) r = reduceLarge(x.sig, shift);
 
   // sin(N*pi/2 + r) is sin r, cos r, -sin r, -cos r for N mod 4 = 0, 1, 2, 3.
-  const bool useCosine = (r.quadrant & 1) != 0;
-  const Uint128 z = sineOrCosine(r.magnitude, useCosine);
-  const bool sign = (x.sign != (r.quadrant >= 2)) != (r.negative && !useCosine);
-  if (z == 0) return {};
+  Prepared p;
+  p.useCosine = (r.quadrant & 1) != 0;
+  p.sign = (x.sign != (r.quadrant >= 2)) != (r.negative && !p.useCosine);
+  p.r = r.magnitude;
+  return p;
+}
 
-  // z * 2^-127, normalised to a 63-bit significand for the one rounding.
-  const auto high = static_cast<std::uint64_t>(z >> 64);
-  const int top = high != 0 ? 127 - std::countl_zero(high)
-                            : 63 - std::countl_zero(static_cast<std::uint64_t>(z));
-  const auto sig = top >= RoundTop ? static_cast<std::uint64_t>(z >> (top - RoundTop))
-                                   : static_cast<std::uint64_t>(z) << (RoundTop - top);
-  return roundPack(sign, top + 2, sig).value;
+}  // namespace
+
+SixByteReal sine(const SixByteReal& a) noexcept {
+  const Prepared p = prepare(a);
+  if (p.result) return *p.result;
+
+  // Ziv's way: the quick value settles the rounding when everything within
+  // its error rounds alike, which is all but a few cases in a hundred
+  // thousand; the rest, and small results, take the accurate evaluation.
+  const std::uint64_t quick = quickSineOrCosine(p.r, p.useCosine);
+  if (quick >= QuickFloor) {
+    const SixByteReal low = finish(p.sign, Uint128{quick - QuickError} << 64);
+    if (low == finish(p.sign, Uint128{quick + QuickError} << 64)) return low;
+  }
+  return finish(p.sign, sineOrCosine(p.r, p.useCosine));
+}
+
+SixByteReal detail::accurateSine(const SixByteReal& a) noexcept {
+  const Prepared p = prepare(a);
+  if (p.result) return *p.result;
+  return finish(p.sign, sineOrCosine(p.r, p.useCosine));
 }
 
 }  // namespace numeric

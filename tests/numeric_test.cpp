@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "numeric/round_pack.hpp"
 #include "numeric/six_byte_real.hpp"
 #include "tests/six_byte_oracle.hpp"
 
@@ -181,6 +182,23 @@ TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
   for (int k = 1; k <= 1260; ++k) {
     const SixByteReal x = oracle::sampleArgument(k);
     ASSERT_EQ(numeric::sine(x), oracle::sine(x)) << "sample " << k;
+  }
+}
+
+TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
+  // The quick evaluation settles nearly every case, so the one it falls back
+  // on is checked here by itself.
+  for (int k = 1; k <= 1260; ++k) {
+    const SixByteReal x = oracle::sampleArgument(k);
+    ASSERT_EQ(numeric::detail::accurateSine(x), oracle::sine(x)) << "sample " << k;
+  }
+  std::mt19937_64 rng(2718);
+  for (int i = 0; i < 20000; ++i) {
+    SixByteReal::Bytes b{static_cast<std::uint8_t>(105 + rng() % 45)};
+    std::uint64_t bits = rng();
+    for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
+    const SixByteReal x(b);
+    ASSERT_EQ(numeric::detail::accurateSine(x), oracle::sine(x)) << hex(x);
   }
 }
 
