@@ -1,7 +1,5 @@
 #include "console/console.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -198,10 +196,10 @@ void startUp(BreakAction onBreak) {
                          size.rows > 0 ? size.rows : DefaultRows);
     return;
   }
-  if (tty >= 0) ::close(tty);
+  if (tty >= 0) host::closeTerminal(tty);
   state.device = Device::Headless;
-  state.input = STDIN_FILENO;
-  state.output = STDERR_FILENO;
+  state.input = host::StandardInput;
+  state.output = host::StandardError;
 }
 
 void clearScreen() {

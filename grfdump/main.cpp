@@ -1,8 +1,7 @@
 // grfdump: shows, checks and plots a sample file of six-byte reals.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +40,7 @@ int usageError(const std::string& message) {
 
 // The terminal's width; else COLUMNS, as shells set it; else 80.
 int plotColumns() {
-  const int columns = host::terminalSize(STDOUT_FILENO).columns;
+  const int columns = host::terminalSize(host::StandardOutput).columns;
   if (columns > 0) return columns;
   const char* fromShell = std::getenv("COLUMNS");
   const int parsed = fromShell != nullptr ? std::atoi(fromShell) : 0;

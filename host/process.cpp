@@ -13,7 +13,7 @@
 namespace host {
 
 void ensureStandardHandles() noexcept {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+  for (int fd = StandardInput; fd <= StandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0) continue;
     const int null = ::open("/dev/null", O_RDWR);  // takes the lowest free handle: fd
     if (null >= 0 && null != fd) ::close(null);
@@ -21,11 +21,11 @@ void ensureStandardHandles() noexcept {
 }
 
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
-  [[maybe_unused]] const auto ignored = ::write(STDOUT_FILENO, data, size);
+  [[maybe_unused]] const auto ignored = ::write(StandardOutput, data, size);
 }
 
 void writeStandardError(const char* data, std::size_t size) noexcept {
-  [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, data, size);
+  [[maybe_unused]] const auto ignored = ::write(StandardError, data, size);
 }
 
 void exitProcess(int status) noexcept { ::_exit(status); }

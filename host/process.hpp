@@ -5,6 +5,11 @@
 
 namespace host {
 
+// The handles of standard input, output and error.
+inline constexpr int StandardInput = 0;
+inline constexpr int StandardOutput = 1;
+inline constexpr int StandardError = 2;
+
 // Opens /dev/null on each of standard input, output and error that is
 // closed, so that no file the program opens later takes its place.
 void ensureStandardHandles() noexcept;

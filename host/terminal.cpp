@@ -35,6 +35,8 @@ int openTerminal() noexcept {
   return fd;
 }
 
+void closeTerminal(int fd) noexcept { ::close(fd); }
+
 bool enterRawMode(int fd) noexcept {
   termios t;
   if (::tcgetattr(fd, &t) < 0) return false;

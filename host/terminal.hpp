@@ -15,6 +15,9 @@ struct TerminalSize {
 // has none (started without one, under setsid, from cron).
 int openTerminal() noexcept;
 
+// Closes a terminal opened by openTerminal.
+void closeTerminal(int fd) noexcept;
+
 // Saves the settings of terminal `fd` and switches it to raw input. Returns
 // false, changing nothing, when `fd` is not a terminal.
 bool enterRawMode(int fd) noexcept;

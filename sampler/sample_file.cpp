@@ -1,16 +1,15 @@
 #include "sampler/sample_file.hpp"
 
-#include <unistd.h>
-
 #include <cassert>
 
 #include "host/file.hpp"
+#include "host/process.hpp"
 
 namespace sampler {
 
 namespace {
 // Standard input, output and error stay open for the console and the report.
-constexpr int LastStandardHandle = STDERR_FILENO;
+constexpr int LastStandardHandle = host::StandardError;
 }  // namespace
 
 void bind(FileVariable& file, std::string_view name) {
@@ -25,7 +24,7 @@ IoResult create(FileVariable& file, std::uint16_t recordSize) {
   if (file.mode == FileVariable::Mode::InOut) close(file);
 
   if (file.name[0] == '\0') {
-    file.handle = STDOUT_FILENO;
+    file.handle = host::StandardOutput;
   } else {
     const host::Created created = host::createFile(file.name.data());
     if (created.error != 0) return created.error;
