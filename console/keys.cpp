@@ -5,6 +5,7 @@
 namespace console {
 
 namespace {
+constexpr std::uint8_t LineFeed = 0x0A;
 constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Delete = 0x7F;
 }  // namespace
@@ -14,6 +15,9 @@ KeyDecoder::KeyDecoder(std::uint8_t erase, const TerminalEncoding& encoding)
 
 std::optional<Key> KeyDecoder::character(char32_t c) const {
   if (c == Delete || c == erase_) return key::Backspace;
+  // Enter is CR in raw mode, but keys typed before it went through the
+  // terminal's CR-to-LF, and tools that drive a terminal send LF.
+  if (c == LineFeed) return key::Enter;
   if (c < 0x20) return static_cast<Key>(c);
   if (c >= 0x80 && c < 0xA0) return key::Special;  // C1 controls
   const auto byte = cp866::fromUnicode(c);
@@ -49,25 +53,43 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
     case State::Ground: return ground(byte);
 
     case State::Escape:
-      // ESC [ starts a control sequence, ESC O an SS3 key; ESC and any other
-      // byte is a key pressed with Alt. None of them is a character.
-      state_ = byte == '[' ? State::CsiFirst : byte == 'O' ? State::OneMore : State::Ground;
+      // ESC [ starts a control sequence, ESC O an SS3 key; one ESC more
+      // before either is Alt (rxvt: ESC ESC [ A). ESC and any other byte is a
+      // key pressed with Alt. None of them is a character.
+      if (byte == Esc && !prefixed_) {
+        prefixed_ = true;
+        return std::nullopt;
+      }
+      prefixed_ = false;
+      state_ = byte == '[' ? State::CsiFirst : byte == 'O' ? State::Ss3 : State::Ground;
       return state_ == State::Ground ? std::optional<Key>(key::Special) : std::nullopt;
 
     case State::CsiFirst:
       if (byte == '[') {  // the Linux console's function keys: ESC [ [ A
-        state_ = State::OneMore;
+        state_ = State::Ss3;
         return std::nullopt;
       }
       state_ = State::Csi;
       [[fallthrough]];
     case State::Csi:
+      // rxvt ends its shifted keys with '$' (ESC [ 8 $ is Shift-End), which
+      // would otherwise be an intermediate byte waiting for a final one; the
+      // sequences that really carry it are answers to queries never sent here.
+      if (byte == '$') {
+        state_ = State::Ground;
+        return key::Special;
+      }
       if (byte >= 0x20 && byte <= 0x3F) return std::nullopt;  // parameters, intermediates
       state_ = State::Ground;
       if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
       return ground(byte);  // not a sequence after all: the sequence is dropped, the byte counts
 
-    case State::OneMore: state_ = State::Ground; return key::Special;
+    case State::Ss3:
+      // Modified F1 to F4 come as ESC O 2 P or ESC O 1 ; 5 Q on some terminals.
+      if (byte >= 0x30 && byte <= 0x3F) return std::nullopt;  // parameters
+      state_ = State::Ground;
+      if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
+      return ground(byte);
 
     case State::Utf8:
       if ((byte & 0xC0) != 0x80) {  // the character broke off: drop it, the byte counts
@@ -95,6 +117,7 @@ int KeyDecoder::waitMs() const {
 std::optional<Key> KeyDecoder::expire() {
   const State was = state_;
   state_ = State::Ground;
+  prefixed_ = false;
   if (was == State::Escape) return key::Escape;
   return std::nullopt;
 }

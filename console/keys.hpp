@@ -33,8 +33,11 @@ class KeyDecoder {
   // `erase` is the terminal's erase character, read as Backspace like DEL and Ctrl-H.
   KeyDecoder(std::uint8_t erase, const TerminalEncoding& encoding);
 
-  // Takes the next byte; gives a key when it completes one. Invalid bytes of
-  // the terminal's encoding are dropped.
+  // Takes the next byte; gives a key when it completes one. CR and LF are
+  // both Enter. A sequence is consumed whole and gives one key::Special:
+  // CSI, SS3 with or without parameters, the Linux console's ESC [ [, any of
+  // them after one more ESC (Alt), and rxvt's ESC [ n $. Invalid bytes of the
+  // terminal's encoding are dropped.
   std::optional<Key> feed(std::uint8_t byte);
 
   // Milliseconds to wait for the next byte before calling expire(); -1 when
@@ -49,7 +52,14 @@ class KeyDecoder {
   static constexpr int SequenceWaitMs = 1000;  // the rest of a sequence or character
 
  private:
-  enum class State { Ground, Escape, Csi, CsiFirst, OneMore, Utf8 };
+  enum class State {
+    Ground,    // between keys
+    Escape,    // after ESC, and after ESC ESC (an Alt prefix on a sequence)
+    CsiFirst,  // after ESC [
+    Csi,       // inside a control sequence: parameters up to a final byte
+    Ss3,       // after ESC O or ESC [ [: parameters, then one final byte
+    Utf8,      // inside a UTF-8 character
+  };
 
   std::optional<Key> character(char32_t c) const;
   std::optional<Key> ground(std::uint8_t byte);
@@ -57,6 +67,7 @@ class KeyDecoder {
   std::uint8_t erase_;  // the terminal's erase character
   const TerminalEncoding& encoding_;
   State state_ = State::Ground;
+  bool prefixed_ = false;  // Escape: an ESC came before this one
   char32_t partial_ = 0;  // UTF-8: the bits gathered so far
   int remaining_ = 0;     // UTF-8: continuation bytes still due
   char32_t minimum_ = 0;  // UTF-8: the smallest code point of this length

@@ -1,6 +1,7 @@
 #include "host/process.hpp"
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -41,12 +42,18 @@ const char* localeName() {
   return "C";
 }
 
+// The codeset the name gives after its dot ("ru_RU.KOI8-R@x": "KOI8-R"),
+// empty when it gives none.
+std::string_view namedCodeset(std::string_view name) {
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string_view codeset = name.substr(dot + 1);
+  return codeset.substr(0, codeset.find('@'));
+}
+
 // The name says "UTF-8" after its dot, in any of the spellings in use.
 bool namesUtf8(std::string_view name) {
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view codeset = name.substr(dot + 1);
-  codeset = codeset.substr(0, codeset.find('@'));
+  const std::string_view codeset = namedCodeset(name);
   std::string folded;
   for (const char c : codeset) {
     if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -62,7 +69,18 @@ const char* localeCodeset() noexcept {
   const std::string_view name = localeName();
   if (name == "C" || name == "POSIX") return "ANSI_X3.4-1968";
   if (namesUtf8(name)) return "UTF-8";
-  std::setlocale(LC_CTYPE, "");
+  if (std::setlocale(LC_CTYPE, "") != nullptr) return ::nl_langinfo(CODESET);
+  // Not installed: the C library has fallen back to C. The terminal still
+  // speaks the codeset the name gives, and iconv may know it without the locale.
+  static std::string named;
+  named = namedCodeset(name);
+  if (!named.empty()) {
+    const iconv_t cd = ::iconv_open("UTF-8", named.c_str());
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      ::iconv_close(cd);
+      return named.c_str();
+    }
+  }
   return ::nl_langinfo(CODESET);
 }
 

@@ -27,7 +27,8 @@ void writeStandardError(const char* data, std::size_t size) noexcept;
 // library names it: "UTF-8", "ANSI_X3.4-1968" for the plain C locale, ...
 // A name that says UTF-8, and C or POSIX, are answered without loading the
 // locale; so is a UTF-8 name of a locale that is not installed, which the C
-// library would take as C.
+// library would take as C. Another locale that is not installed gives the
+// codeset its name says ("KOI8-R" for ru_RU.KOI8-R) when iconv knows it.
 const char* localeCodeset() noexcept;
 
 }  // namespace host

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 
 #include "host/terminal.hpp"
 
@@ -17,14 +19,30 @@ struct SavedHandler {
   struct sigaction action;  // what was installed before the program's own
 };
 
+// Every signal whose default action ends the process, beside the stop and
+// continue signals. The ones not handled otherwise put the terminal back and
+// then end the process as the signal would.
+constexpr int HandledSignals[] = {
+    SIGINT,  SIGFPE,  SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP,  SIGQUIT, SIGILL,
+    SIGTRAP, SIGABRT, SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+    SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+    SIGTSTP, SIGCONT,
+};
+constexpr std::size_t HandledCount = std::size(HandledSignals);
+
 struct SignalState {
   volatile std::sig_atomic_t interrupt = 0;  // the pending interrupt
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler
   FaultHandler onDivideFault = nullptr;      // called for SIGFPE
   bool installed = false;                    // the program's handlers are in place
-  SavedHandler saved[9] = {                  // every signal handled, with its old handler
-      {SIGINT, {}}, {SIGFPE, {}},  {SIGXFSZ, {}}, {SIGPIPE, {}}, {SIGTERM, {}},
-      {SIGHUP, {}}, {SIGQUIT, {}}, {SIGTSTP, {}}, {SIGCONT, {}}};
+  SavedHandler saved[HandledCount] = {};     // every signal handled, with its old handler
+  sigset_t handled;                          // all of them: blocked while any handler runs
 };
 SignalState state;
 
@@ -32,7 +50,9 @@ void setHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
+  // One handler at a time: a continue cannot take raw mode again while an
+  // ending signal is putting the terminal back, nor the other way round.
+  action.sa_mask = state.handled;
   ::sigaction(signal, &action, nullptr);
 }
 
@@ -60,6 +80,8 @@ void onDivideFault(int) {
   ::_exit(200);  // not reached: the fault handler ends the process
 }
 
+// The shell sees the status of the signal and a core is dumped where the
+// signal dumps one: a fault re-raised here ends the process as the fault would.
 void onEnd(int signal) {
   restoreTerminal();
   raiseDefault(signal);
@@ -92,6 +114,11 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
   state.onDivideFault = onDivideFaultHandler;
   if (::pipe2(state.wake, O_CLOEXEC | O_NONBLOCK) < 0) state.wake[0] = state.wake[1] = -1;
 
+  sigemptyset(&state.handled);
+  for (std::size_t i = 0; i < HandledCount; ++i) {
+    state.saved[i].signal = HandledSignals[i];
+    sigaddset(&state.handled, HandledSignals[i]);
+  }
   for (auto& h : state.saved) ::sigaction(h.signal, nullptr, &h.action);
   for (const auto& h : state.saved) {
     switch (h.signal) {
@@ -106,11 +133,19 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
         if (!wasIgnored(h)) setHandler(h.signal, onStop);
         break;
       case SIGCONT: setHandler(h.signal, onContinue); break;
-      default:  // SIGTERM, SIGHUP, SIGQUIT; an ignored one (nohup) stays ignored
+      default:  // an ending signal; an ignored one (nohup) stays ignored
         if (!wasIgnored(h)) setHandler(h.signal, onEnd);
         break;
     }
   }
+}
+
+void endJobControl() noexcept {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigaddset(&set, SIGCONT);
+  ::sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
 void restoreSignalHandlers() noexcept {

@@ -12,12 +12,23 @@ using FaultHandler = void (*)();
 // - SIGFPE calls `onDivideFault`;
 // - SIGXFSZ and SIGPIPE are ignored, so a file-size limit or a closed pipe
 //   comes back from the call as an error instead of ending the process;
-// - SIGTERM, SIGHUP and SIGQUIT put the terminal settings back, then end the
-//   process with the default action of the signal;
+// - every other signal whose default action ends the process (SIGTERM,
+//   SIGHUP, SIGQUIT, SIGUSR1, SIGSEGV, SIGABRT, SIGALRM, ...) puts the
+//   terminal settings back, then ends the process with the default action of
+//   the signal: the same status, a core where the signal dumps one;
 // - SIGTSTP puts the terminal settings back while the process is stopped,
 //   SIGCONT takes raw mode again.
-// Call once; a second call does nothing.
+// A signal ignored at start-up (nohup, a job started in the background)
+// stays ignored, SIGXFSZ and SIGPIPE aside. Call once; a second call does
+// nothing.
 void installSignalHandlers(FaultHandler onDivideFault) noexcept;
+
+// From here to the end a stop or continue leaves the terminal alone: SIGTSTP
+// and SIGCONT are held back until the process ends. Call before the terminal
+// settings are put back for the last time, so that a late continue cannot
+// take raw mode again behind the program's back. Safe in a signal handler;
+// does nothing on a host without job control.
+void endJobControl() noexcept;
 
 // Puts back every handler saved by installSignalHandlers.
 void restoreSignalHandlers() noexcept;

@@ -37,11 +37,10 @@ int openTerminal() noexcept {
 
 void closeTerminal(int fd) noexcept { ::close(fd); }
 
-bool enterRawMode(int fd) noexcept {
-  termios t;
-  if (::tcgetattr(fd, &t) < 0) return false;
-  state.saved = t;
+namespace {
 
+// The raw settings made from `t`, the settings of the terminal as it was.
+termios rawFrom(termios t) {
   // Input bytes as typed: Enter stays CR, no flow control so that Ctrl-S and
   // Ctrl-Q reach the line editor, no parity stripping of 8-bit characters.
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
@@ -58,10 +57,30 @@ bool enterRawMode(int fd) noexcept {
   // A read returns each byte as it comes.
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  return t;
+}
 
+bool sameSettings(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag)
+    return false;
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool enterRawMode(int fd) noexcept {
+  termios t;
+  if (::tcgetattr(fd, &t) < 0) return false;
+  state.saved = t;
+  t = rawFrom(t);
   // TCSANOW keeps what was typed before the program started.
   if (::tcsetattr(fd, TCSANOW, &t) < 0) return false;
-  state.raw = t;
+  // As the terminal took them, to tell them from settings changed later.
+  if (::tcgetattr(fd, &state.raw) < 0) state.raw = t;
   state.fd = fd;
   return true;
 }
@@ -71,7 +90,17 @@ void restoreTerminal() noexcept {
 }
 
 void resumeRawMode() noexcept {
-  if (state.fd >= 0) ::tcsetattr(state.fd, TCSANOW, &state.raw);
+  if (state.fd < 0) return;
+  // Settings other than the program's own were made while it was stopped
+  // (stty, or the shell's own): they are the ones to put back from now on.
+  termios now;
+  if (::tcgetattr(state.fd, &now) == 0 && !sameSettings(now, state.raw)) {
+    state.saved = now;
+    state.raw = rawFrom(now);
+    if (::tcsetattr(state.fd, TCSANOW, &state.raw) == 0) ::tcgetattr(state.fd, &state.raw);
+    return;
+  }
+  ::tcsetattr(state.fd, TCSANOW, &state.raw);
 }
 
 std::uint8_t eraseCharacter() noexcept {

@@ -27,7 +27,9 @@ bool enterRawMode(int fd) noexcept;
 // done about a failure at that point.
 void restoreTerminal() noexcept;
 
-// Takes raw mode again, after a stop and continue. Safe in a signal handler.
+// Takes raw mode again, after a stop and continue. Settings changed while
+// the program was stopped (stty) become the ones restoreTerminal puts back.
+// Safe in a signal handler.
 void resumeRawMode() noexcept;
 
 // The terminal's erase character from the saved settings (DEL if unknown).

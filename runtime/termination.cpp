@@ -65,6 +65,7 @@ void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
   state.location = location;
 
   // The program installs no exit procedures of its own.
+  host::endJobControl();
   console::close();
   host::restoreSignalHandlers();
   if (state.location) {

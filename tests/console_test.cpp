@@ -105,7 +105,7 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
   };
   const std::vector<Case> cases = {
       {"plain characters", "aZ ~", {'a', 'Z', ' ', '~'}},
-      {"Enter arrives as CR", "\r", {13}},
+      {"Enter arrives as CR, or as LF typed ahead or sent by tools", "\r\n", {13, 13}},
       {"DEL and Ctrl-H are Backspace", "\x7f\x08", {8, 8}},
       {"control keys keep their codes", "\x01\x03\x04\x06\x13\x1a", {1, 3, 4, 6, 19, 26}},
       {"a lone Esc", "\x1b", {27}},
@@ -133,6 +133,30 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
   EXPECT_EQ(decode("#", '#'), std::vector<Key>{8}) << "the terminal's own erase character";
+}
+
+TEST(KeyDecoder, TakesOtherTerminalsSequencesWholeAndLosesNothingAfter) {
+  const Key S = key::Special;
+  struct Case {
+    const char* name;
+    std::string bytes;  // between an x and a y
+  };
+  const Case cases[] = {
+      {"SS3 with a modifier", "\x1bO2P"},
+      {"SS3 with parameters", "\x1bO1;5Q"},
+      {"Alt and a cursor key (rxvt)", "\x1b\x1b[A"},
+      {"Alt and an SS3 key", "\x1b\x1bOP"},
+      {"Alt and a function key", "\x1b\x1b[15~"},
+      {"rxvt Shift-End", "\x1b[8$"},
+      {"rxvt Ctrl-Insert", "\x1b[2^"},
+      {"rxvt Ctrl-Shift-Insert", "\x1b[2@"},
+      {"rxvt Ctrl-Up", "\x1bOa"},
+      {"Linux console F1", "\x1b[[A"},
+      {"xterm Ctrl-Shift-F5", "\x1b[15;6~"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(decode("x" + c.bytes + "y"), (std::vector<Key>{'x', S, 'y'})) << c.name;
+  EXPECT_EQ(decode("\x1b\x1b"), std::vector<Key>{key::Escape}) << "Esc pressed twice";
 }
 
 TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {

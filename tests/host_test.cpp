@@ -61,8 +61,11 @@ TEST(Locale, CodesetFollowsTheLocaleVariables) {
       {nullptr, nullptr, "C.UTF-8", "UTF-8"},
       {nullptr, "ru_RU.utf8", nullptr, "UTF-8"},
       {"de_DE.UTF-8@euro", nullptr, nullptr, "UTF-8"},
-      {nullptr, nullptr, "xx_YY.KOI8-R",
-       "ANSI_X3.4-1968"},  // not installed: the C library falls back to C
+      // Not installed: the codeset of the name when iconv knows it, else C's.
+      {nullptr, nullptr, "xx_YY.KOI8-R", "KOI8-R"},
+      {"ru_RU.koi8r@x", nullptr, nullptr, "koi8r"},
+      {"xx_YY.NO-SUCH-SET", nullptr, nullptr, "ANSI_X3.4-1968"},
+      {"xx_YY", nullptr, nullptr, "ANSI_X3.4-1968"},
   };
   for (const auto& c : cases) {
     for (const auto& [name, value] :
