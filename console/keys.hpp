@@ -68,9 +68,9 @@ class KeyDecoder {
   const TerminalEncoding& encoding_;
   State state_ = State::Ground;
   bool prefixed_ = false;  // Escape: an ESC came before this one
-  char32_t partial_ = 0;  // UTF-8: the bits gathered so far
-  int remaining_ = 0;     // UTF-8: continuation bytes still due
-  char32_t minimum_ = 0;  // UTF-8: the smallest code point of this length
+  char32_t partial_ = 0;   // UTF-8: the bits gathered so far
+  int remaining_ = 0;      // UTF-8: continuation bytes still due
+  char32_t minimum_ = 0;   // UTF-8: the smallest code point of this length
 };
 
 }  // namespace console

@@ -23,16 +23,15 @@ struct SavedHandler {
 // continue signals. The ones not handled otherwise put the terminal back and
 // then end the process as the signal would.
 constexpr int HandledSignals[] = {
-    SIGINT,  SIGFPE,  SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP,  SIGQUIT, SIGILL,
-    SIGTRAP, SIGABRT, SIGBUS,  SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
-    SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
+    SIGINT,    SIGFPE,  SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+    SIGBUS,    SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGTSTP, SIGCONT,
+    SIGTSTP,   SIGCONT,
 };
 constexpr std::size_t HandledCount = std::size(HandledSignals);
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <termios.h>
 
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "runtime/termination.hpp"
 #include "tests/support/program.hpp"
@@ -72,9 +76,6 @@ TEST(Termination, TerminalSettingsComeBackOnEveryEnd) {
       {"normal end", false, "\r", 0, 0},
       {"failure", true, "", 0, 5},
       {"break", false, "\x03", 0, 255},
-      {"SIGTERM during the wait", false, "", SIGTERM, 128 + SIGTERM},
-      {"SIGHUP during the wait", false, "", SIGHUP, 128 + SIGHUP},
-      {"SIGQUIT during the wait", false, "", SIGQUIT, 128 + SIGQUIT},
       {"SIGINT from outside", false, "", SIGINT, 255},
   };
   for (const Case& c : cases) {
@@ -89,6 +90,57 @@ TEST(Termination, TerminalSettingsComeBackOnEveryEnd) {
     }
     EXPECT_EQ(t.wait(), c.status) << c.name;
     EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << c.name;
+  }
+}
+
+TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
+  const int signals[] = {
+      SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+      SIGABRT, SIGSEGV, SIGBUS,  SIGILL,  SIGTRAP, SIGSYS,  SIGIO,     SIGPWR,  SIGSTKFLT,
+  };
+  // All at once: each waits at its prompt while the others start.
+  struct Run {
+    TempDir dir;
+    TerminalSession terminal{{.directory = dir.path()}};
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  for (std::size_t i = 0; i < std::size(signals); ++i) runs.push_back(std::make_unique<Run>());
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    TerminalSession& t = runs[i]->terminal;
+    const char* name = sigabbrev_np(signals[i]);
+    ASSERT_TRUE(t.waitForPrompt()) << name;
+    ASSERT_FALSE(support::sameSettings(t.settings(), t.initialSettings())) << name << ": raw";
+    t.signal(signals[i]);
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    TerminalSession& t = runs[i]->terminal;
+    const char* name = sigabbrev_np(signals[i]);
+    EXPECT_EQ(t.wait(), 128 + signals[i]) << name;
+    EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << name;
+  }
+}
+
+TEST(Termination, SignalsIgnoredAtStartUpStayIgnored) {
+  struct Case {
+    const char* name;
+    int ignored;       // as the shell left it
+    const char* keys;  // typed at the prompt
+    int signal;        // then sent
+  };
+  const Case cases[] = {
+      {"interrupt key, started in the background", SIGINT, "\x03", 0},
+      {"SIGINT from outside, started in the background", SIGINT, "", SIGINT},
+      {"SIGHUP under nohup", SIGHUP, "", SIGHUP},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    TerminalSession t({.directory = dir.path(), .ignoredSignals = {c.ignored}});
+    ASSERT_TRUE(t.waitForPrompt()) << c.name;
+    t.type(c.keys);
+    if (c.signal != 0) t.signal(c.signal);
+    t.type("ok\r");
+    EXPECT_EQ(t.wait(), 0) << c.name;
+    EXPECT_EQ(t.row(1), "ok") << c.name;
   }
 }
 
@@ -113,6 +165,41 @@ TEST(Termination, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   t.type("ok\r");
   EXPECT_EQ(t.wait(), 0);
   EXPECT_EQ(t.row(1), "ok");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Termination, SettingsChangedWhileStoppedAreTheOnesPutBack) {
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path()});
+  ASSERT_TRUE(t.waitForPrompt());
+  t.signal(SIGTSTP);
+  ASSERT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));
+  termios changed = t.initialSettings();  // stty erase ^H, as the shell does it
+  changed.c_cc[VERASE] = 8;
+  t.changeSettings(changed);
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitFor([&] { return !support::sameSettings(t.settings(), changed); }));
+  t.type("\r");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_TRUE(support::sameSettings(t.settings(), changed));
+}
+
+TEST(Termination, AContinueDuringTheLastRestoreLeavesTheTerminalRestored) {
+  const TempDir dir;
+  // The last restore takes a second to return: the continue comes in between.
+  TerminalSession t({.directory = dir.path(),
+                     .environment = {{"LD_PRELOAD", support::shimPath()},
+                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                                     {"SHIM_RESTORE_DELAY_US", "1000000"}}});
+  ASSERT_TRUE(t.waitForPrompt());
+  t.type("\r");
+  ASSERT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));
+  t.signal(SIGCONT);
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -70,6 +71,9 @@ TEST(Terminal, LineEditorKeys) {
       {"Esc erases the typed characters", "abc", "\x1b", ""},
       {"Backspace as DEL and as Ctrl-H", "abcd", "\x7f\x08", "ab"},
       {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
+      {"other terminals' sequences are ignored whole", "x",
+       "\x1bO2P\x1bO1;5Q\x1b\x1b[A\x1b\x1bOP\x1b[8$\x1b[2^y", "xy"},
+      {"Ctrl-S reaches the editor, no flow control", "abc", "\x13", "ab"},
       {"Ctrl-Z and Ctrl-\\ are ignored", "a",
        "\x1a\x1c"
        "b",
@@ -91,6 +95,43 @@ TEST(Terminal, LineEditorKeys) {
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;
     EXPECT_EQ(shown(), c.shown) << c.name;
   }
+}
+
+TEST(Terminal, EnterAsLineFeedTypedAheadOrAfterStartUp) {
+  struct Case {
+    const char* name;
+    std::string typedAhead;  // before the program starts: CR arrives as LF
+    std::string keys;        // at the prompt
+  };
+  const Case cases[] = {
+      {"a line typed ahead is the line waited for", "hello\r", ""},
+      {"LF from a tool driving the terminal", "", "hello\n"},
+  };
+  for (const Case& c : cases) {
+    Session s({.typedAhead = c.typedAhead});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    s.terminal.type(c.keys);
+    const bool taken =
+        s.terminal.waitFor([&] { return s.terminal.row(1) == "hello"; }, std::chrono::seconds(5));
+    EXPECT_TRUE(taken) << c.name << "\n" << s.terminal.screen();
+    if (!taken) s.terminal.type("\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+    EXPECT_EQ(s.terminal.cursor().row, 2) << c.name;
+    EXPECT_EQ(s.terminal.unreadInput(), "") << c.name;
+  }
+}
+
+TEST(Terminal, EscErasesWithoutWaitingForMore) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  s.terminal.type("\x1b");
+  // A lone Esc is told from a sequence by a short wait, not one a user notices.
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1).empty(); },
+                                 std::chrono::milliseconds(300)));
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
 }
 
 TEST(Terminal, TypedLineWrapsOnANarrowTerminal) {
@@ -147,6 +188,19 @@ TEST(Terminal, BreakDuringTheSampleLoopLetsTheFileBeFinished) {
   EXPECT_EQ(s.terminal.row(0), CompletionLine);
   EXPECT_EQ(s.terminal.row(1), "^C");
   EXPECT_EQ(std::filesystem::file_size(s.dir / "Graphic.GRF"), 7560u);
+}
+
+TEST(Terminal, KeysTypedBeforeABreakAreNotLeftForTheShell) {
+  Session s({.environment = {{"LD_PRELOAD", support::shimPath()},
+                             {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                             {"SHIM_DELAY_US", "500"}}});
+  ASSERT_TRUE(s.terminal.waitFor([&] { return std::filesystem::exists(s.dir / "Graphic.GRF"); }));
+  s.terminal.type(
+      "\x03"
+      "echo INJECTED\r");
+  EXPECT_EQ(s.terminal.wait(), 255);
+  EXPECT_EQ(s.terminal.row(1), "^C");
+  EXPECT_EQ(s.terminal.unreadInput(), "");
 }
 
 TEST(Terminal, RedirectedStandardOutputStaysEmpty) {

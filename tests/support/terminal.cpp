@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,8 @@ TerminalSession::TerminalSession(const Options& options) {
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
   }
+  int unread[2];
+  if (::pipe2(unread, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -59,6 +62,15 @@ TerminalSession::TerminalSession(const Options& options) {
       ::signal(SIGTTOU, SIG_IGN);
       ::tcsetpgrp(STDIN_FILENO, ::getpid());
       ::signal(SIGTTOU, SIG_DFL);
+      // The keys typed ahead: started once the terminal holds them.
+      for (int i = 0; i < 2000; ++i) {
+        int queued = 0;
+        if (::ioctl(STDIN_FILENO, FIONREAD, &queued) < 0 ||
+            queued >= static_cast<int>(options.typedAhead.size()))
+          break;
+        ::usleep(1000);
+      }
+      for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
       if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
       if (options.standardOutput) {
         const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -75,9 +87,28 @@ TerminalSession::TerminalSession(const Options& options) {
     int status = 0;
     while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
     }
+    // What a shell would read next: everything still queued, line or not,
+    // read as the shell does, in the foreground again.
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    termios t{};
+    ::tcgetattr(STDIN_FILENO, &t);
+    termios now = t;
+    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    now.c_cc[VMIN] = 0;
+    now.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    char left[4096];
+    const ssize_t n = ::read(STDIN_FILENO, left, sizeof left);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    [[maybe_unused]] const auto sent =
+        n > 0 ? ::write(unread[1], left, static_cast<std::size_t>(n)) : 0;
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+  ::close(unread[1]);
+  unreadPipe_ = unread[0];
   ::tcgetattr(master_, &initial_);
+  type(options.typedAhead);
 }
 
 TerminalSession::~TerminalSession() {
@@ -86,6 +117,7 @@ TerminalSession::~TerminalSession() {
     ::waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) ::close(master_);
+  if (unreadPipe_ >= 0) ::close(unreadPipe_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
 
@@ -173,6 +205,9 @@ int TerminalSession::wait() {
   }
   while (pump(50)) {
   }
+  char left[4096];
+  for (ssize_t n; (n = ::read(unreadPipe_, left, sizeof left)) > 0;)
+    unread_.append(left, static_cast<std::size_t>(n));
   ended_ = true;
   status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);  // as passed on
   return status_;
@@ -183,6 +218,8 @@ termios TerminalSession::settings() const {
   ::tcgetattr(master_, &t);
   return t;
 }
+
+void TerminalSession::changeSettings(const termios& t) { ::tcsetattr(master_, TCSANOW, &t); }
 
 bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -26,6 +26,8 @@ class TerminalSession {
     std::string before;               // shown on the terminal before the program starts
     std::optional<std::filesystem::path> standardOutput;  // redirected there; else the terminal
     std::vector<std::pair<std::string, std::string>> environment;
+    std::string typedAhead;           // typed before the program starts (ends with a line end)
+    std::vector<int> ignoredSignals;  // ignored when it starts, as under nohup or in the background
   };
 
   explicit TerminalSession(const Options& options);
@@ -54,9 +56,13 @@ class TerminalSession {
 
   // Waits for the end: the exit status, or 128 + the signal that ended it.
   int wait();
+  // After wait: the input the program left unread, as the shell would get it.
+  const std::string& unreadInput() const { return unread_; }
   // The terminal settings, now; the ones it had before the program started.
   termios settings() const;
   const termios& initialSettings() const { return initial_; }
+  // Changes the settings, as stty would.
+  void changeSettings(const termios& t);
 
  private:
   bool pump(int timeoutMs);
@@ -68,6 +74,8 @@ class TerminalSession {
   bool ended_ = false;
   int status_ = -1;
   termios initial_{};
+  int unreadPipe_ = -1;  // the session leader sends the unread input here
+  std::string unread_;
 };
 
 // Two terminal settings are the same in every flag and control character.

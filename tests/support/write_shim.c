@@ -4,7 +4,10 @@
  *   SHIM_FAIL_AT=n      the n-th such write fails with SHIM_ERRNO (default EIO)
  *   SHIM_EINTR_AT=n     the n-th such write is first interrupted (EINTR), once
  *   SHIM_DELAY_US=us    each such write waits this long first
- * Every other write goes straight to the C library. */
+ * Every other write goes straight to the C library. It also stands in for
+ * tcsetattr(3), to hold a moment open for a signal:
+ *   SHIM_RESTORE_DELAY_US=us  a tcsetattr that turns line editing (ICANON)
+ *                             back on returns this long after it took effect */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -12,6 +15,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -71,4 +75,20 @@ ssize_t write(int fd, const void* data, size_t size) {
     return -1;
   }
   return real_write(fd, data, size);
+}
+
+int tcsetattr(int fd, int action, const struct termios* t) {
+  static int (*real_tcsetattr)(int, int, const struct termios*);
+  if (real_tcsetattr == NULL)
+    real_tcsetattr = (int (*)(int, int, const struct termios*))dlsym(RTLD_NEXT, "tcsetattr");
+  const int result = real_tcsetattr(fd, action, t);
+  const long delay = env_long("SHIM_RESTORE_DELAY_US", 0);
+  if (delay > 0 && (t->c_lflag & ICANON)) {
+    const int saved = errno;
+    struct timespec left = {delay / 1000000, (delay % 1000000) * 1000};
+    while (nanosleep(&left, &left) < 0 && errno == EINTR) {
+    }
+    errno = saved;
+  }
+  return result;
 }
