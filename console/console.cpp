@@ -124,16 +124,28 @@ host::IoResult Console::readLine() {
 void Console::readEditedLine() {
   LineEditor editor({earlier_.data(), earlierLength_});
   KeyDecoder decoder(device_.eraseCharacter(), encoding_);
+  device_.pasteMode(true);  // a paste is told from typing while the line is edited
   for (;;) {
     std::uint8_t byte = 0;
     std::optional<Key> key;
-    switch (device_.read(byte, decoder.waitMs())) {
+    // A paste comes in one burst: a pause ends one whose end marker was lost.
+    const int wait = decoder.waitMs() < 0 && editor.pasting() ? PasteGapMs : decoder.waitMs();
+    switch (device_.read(byte, wait)) {
       case Input::Byte: key = decoder.feed(byte); break;
-      case Input::Timeout: key = decoder.expire(); break;
+      case Input::Timeout:
+        key = decoder.expire();
+        if (!key && editor.pasting()) key = key::PasteEnd;
+        break;
       case Input::End: key = key::Enter; break;  // nobody can press Enter any more
-      case Input::Interrupt:                     // the break test below finds it
+      case Input::Interrupt: break;              // the break test below finds it
       case Input::Resized:
-      case Input::Continued: break;
+        takeSize();
+        if (!device_.plain()) redraw();  // a plain one has nothing to draw again
+        break;
+      case Input::Continued:
+        takeSize();  // the resizes while stopped went to the shell
+        redraw();
+        break;
     }
     bool done = false;
     if (key) {
@@ -143,6 +155,7 @@ void Console::readEditedLine() {
     }
     testBreak();  // after each key read and the output it made
     if (done) {
+      device_.pasteMode(false);
       // Kept for Ctrl-D and Ctrl-F of a later read; the program reads only
       // one line, so they find nothing, but that is what the keys do.
       const std::span<const std::uint8_t> line = editor.line();
@@ -151,6 +164,41 @@ void Console::readEditedLine() {
       return;
     }
   }
+}
+
+// The device's size now, for wrapping and scrolling from here on (kept when
+// it reports none).
+void Console::takeSize() {
+  const DeviceSize size = device_.size();
+  if (size.columns > 0 && size.rows > 0) screen_->resize(size.columns, size.rows);
+}
+
+// After a resize, or a stop during which the shell wrote over the screen:
+// what the console has shown is drawn again from the screen, so that the
+// cursor is just after the typed text where the editor has it. A plain
+// device cannot be cleared: the cursor's row is shown again up to the
+// cursor, on a line of its own.
+void Console::redraw() {
+  send();
+  const bool plain = device_.plain();
+  if (plain) {
+    emit("\r\n");
+  } else {
+    device_.clear();
+  }
+  const Screen& s = *screen_;
+  for (int y = plain ? s.row() : 0; y <= s.row(); ++y) {
+    int used = s.columns();
+    while (used > 0 && s.at(used - 1, y) == ' ') --used;
+    if (y == s.row()) used = plain ? s.column() : std::max(used, s.column());
+    for (int x = 0; x < used; ++x) emit(encoding_.glyphs[s.at(x, y)].view());
+    if (y < s.row()) {
+      emit("\r\n");
+    } else {
+      for (int x = used; x > s.column(); --x) emit("\b");
+    }
+  }
+  send();
 }
 
 void Console::readPlainLine() {

@@ -29,6 +29,7 @@ class Console {
   static constexpr int DefaultColumns = 80;  // for a device that reports no size
   static constexpr int DefaultRows = 25;
   static constexpr std::size_t BufferSize = 128;
+  static constexpr int PasteGapMs = 1000;  // a pause this long ends a paste
 
   // A console on `device`, glyphs shown and typed characters read in
   // `encoding`; `onBreak` is called when a pending break is found. The
@@ -65,6 +66,8 @@ class Console {
   void flush();
   void testBreak();
   void readEditedLine();
+  void takeSize();
+  void redraw();
   void readPlainLine();
 
   Device& device_;

@@ -48,6 +48,15 @@ class Device {
   // Every cell blank in the text attribute, the cursor in the top-left corner.
   virtual void clear() = 0;
 
+  // True for a screen that only prints (TERM=dumb): clear does nothing there
+  // and what was drawn cannot be drawn again in place.
+  virtual bool plain() const { return false; }
+
+  // Turns the marking of pastes on or off (the console keeps it on while it
+  // reads a line); restore turns it off. Nothing where a paste cannot be told
+  // from typing.
+  virtual void pasteMode(bool) {}
+
   // The byte the keyboard sends for Backspace besides DEL and Ctrl-H.
   virtual std::uint8_t eraseCharacter() = 0;
 

@@ -37,6 +37,10 @@ DeviceSize TerminalDevice::size() {
 
 void TerminalDevice::clear() { host::clearTerminal(); }
 
+bool TerminalDevice::plain() const { return host::plainTerminal(); }
+
+void TerminalDevice::pasteMode(bool on) { host::setPasteMode(on); }
+
 std::uint8_t TerminalDevice::eraseCharacter() { return host::eraseCharacter(); }
 
 bool TerminalDevice::breakPending() { return host::interruptPending(); }

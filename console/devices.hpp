@@ -16,6 +16,8 @@ class TerminalDevice final : public Device {
   void discardInput() override;
   DeviceSize size() override;
   void clear() override;
+  bool plain() const override;
+  void pasteMode(bool on) override;
   std::uint8_t eraseCharacter() override;
   bool breakPending() override;
   void clearBreak() override;

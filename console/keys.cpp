@@ -5,6 +5,8 @@
 namespace console {
 
 namespace {
+constexpr int PasteStartNumber = 200;  // ESC [ 200 ~
+constexpr int PasteEndNumber = 201;    // ESC [ 201 ~
 constexpr std::uint8_t LineFeed = 0x0A;
 constexpr std::uint8_t Esc = 0x1B;
 constexpr std::uint8_t Delete = 0x7F;
@@ -70,6 +72,7 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
         return std::nullopt;
       }
       state_ = State::Csi;
+      parameter_ = 0;
       [[fallthrough]];
     case State::Csi:
       // rxvt ends its shifted keys with '$' (ESC [ 8 $ is Shift-End), which
@@ -79,8 +82,15 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
         state_ = State::Ground;
         return key::Special;
       }
-      if (byte >= 0x20 && byte <= 0x3F) return std::nullopt;  // parameters, intermediates
+      if (byte >= 0x20 && byte <= 0x3F) {  // parameters, intermediates
+        const bool digit = byte >= '0' && byte <= '9';
+        parameter_ =
+            digit && parameter_ >= 0 && parameter_ < 1000 ? parameter_ * 10 + (byte - '0') : -1;
+        return std::nullopt;
+      }
       state_ = State::Ground;
+      if (byte == '~' && parameter_ == PasteStartNumber) return key::PasteStart;
+      if (byte == '~' && parameter_ == PasteEndNumber) return key::PasteEnd;
       if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
       return ground(byte);  // not a sequence after all: the sequence is dropped, the byte counts
 

@@ -24,6 +24,8 @@ inline constexpr Key CtrlZ = 26;
 inline constexpr Key Escape = 27;
 inline constexpr Key Special = 0x100;     // a cursor, function or other key sent as a sequence
 inline constexpr Key Unmappable = 0x101;  // a character that code page 866 cannot hold
+inline constexpr Key PasteStart = 0x102;  // a paste begins: what follows is text, not keys
+inline constexpr Key PasteEnd = 0x103;    // the paste is over
 }  // namespace key
 
 // A state machine over the byte stream: sequences may arrive split over
@@ -36,8 +38,9 @@ class KeyDecoder {
   // Takes the next byte; gives a key when it completes one. CR and LF are
   // both Enter. A sequence is consumed whole and gives one key::Special:
   // CSI, SS3 with or without parameters, the Linux console's ESC [ [, any of
-  // them after one more ESC (Alt), and rxvt's ESC [ n $. Invalid bytes of the
-  // terminal's encoding are dropped.
+  // them after one more ESC (Alt), and rxvt's ESC [ n $; the paste markers
+  // ESC [ 200 ~ and ESC [ 201 ~ give key::PasteStart and key::PasteEnd.
+  // Invalid bytes of the terminal's encoding are dropped.
   std::optional<Key> feed(std::uint8_t byte);
 
   // Milliseconds to wait for the next byte before calling expire(); -1 when
@@ -68,6 +71,7 @@ class KeyDecoder {
   const TerminalEncoding& encoding_;
   State state_ = State::Ground;
   bool prefixed_ = false;  // Escape: an ESC came before this one
+  int parameter_ = 0;      // Csi: the one number of the parameters so far; -1 when not just one
   char32_t partial_ = 0;   // UTF-8: the bits gathered so far
   int remaining_ = 0;      // UTF-8: continuation bytes still due
   char32_t minimum_ = 0;   // UTF-8: the smallest code point of this length

@@ -19,6 +19,14 @@ void LineEditor::removeLast() {
 LineEditor::Step LineEditor::apply(Key key) {
   echoed_ = 0;
   if (done_) return {true, {}};
+  if (key == key::PasteStart || key == key::PasteEnd) {
+    pasting_ = key == key::PasteStart;
+    return {false, {}};
+  }
+  if (pasting_) {
+    if (key >= 0x20 && key <= 0xFF) add(static_cast<std::uint8_t>(key));
+    return {false, {echo_.data(), echoed_}};
+  }
   switch (key) {
     case key::Backspace:
     case key::CtrlS: removeLast(); break;

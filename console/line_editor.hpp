@@ -29,8 +29,14 @@ class LineEditor {
   // ignored without a sound; Backspace and Ctrl-S remove the last one; Esc
   // and Ctrl-A remove all; Ctrl-D brings back one character of the earlier
   // line, Ctrl-F all the rest of it; Enter ends the line with CR LF. Every
-  // other key is ignored. Nothing is accepted after Enter.
+  // other key is ignored. Nothing is accepted after Enter. Between
+  // key::PasteStart and key::PasteEnd the keys are pasted text: its
+  // characters are added as typed ones, its line ends and every other
+  // control key are dropped, so that a paste never ends the line.
   Step apply(Key key);
+
+  // A paste has begun and not ended.
+  bool pasting() const { return pasting_; }
 
   // The typed characters, and CR LF after them once Enter was pressed.
   std::span<const std::uint8_t> line() const { return {line_.data(), length_}; }
@@ -45,6 +51,7 @@ class LineEditor {
   std::array<std::uint8_t, 3 * MaxCharacters> echo_{};  // what the last key shows
   std::size_t echoed_ = 0;
   bool done_ = false;
+  bool pasting_ = false;  // between the markers of a paste
 };
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace console {
 
@@ -16,6 +17,23 @@ Screen::Screen(int columns, int rows)
 void Screen::clear() {
   std::fill(cells_.begin(), cells_.end(), Blank);
   column_ = row_ = 0;
+}
+
+void Screen::resize(int columns, int rows) {
+  columns = std::max(columns, 1);
+  rows = std::max(rows, 1);
+  const int shift = std::max(row_ - (rows - 1), 0);  // rows that leave at the top
+  std::vector<std::uint8_t> cells(
+      static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Blank);
+  for (int y = 0; y < rows && y + shift < rows_; ++y) {
+    for (int x = 0; x < columns && x < columns_; ++x)
+      cells[static_cast<std::size_t>(y * columns + x)] = at(x, y + shift);
+  }
+  cells_ = std::move(cells);
+  columns_ = columns;
+  rows_ = rows;
+  row_ -= shift;
+  column_ = std::min(column_, columns - 1);
 }
 
 std::uint8_t Screen::at(int column, int row) const {

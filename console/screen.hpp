@@ -27,6 +27,12 @@ class Screen {
   // Blanks every cell and puts the cursor at the top-left corner.
   void clear();
 
+  // Takes a new size (each at least 1). The cells keep their places from the
+  // top-left corner, as far as they fit; when the cursor's row is below the
+  // new bottom, the rows above it move up with it so that it stays on the
+  // bottom row; a cursor past the new right edge stays in the last column.
+  void resize(int columns, int rows);
+
   // Shows `byte` at the cursor: 7 bell, 8 backspace (never past the left
   // edge, erasing nothing), 10 line feed, 13 carriage return; every other
   // byte is a glyph. Moving below the bottom line scrolls the window up.

@@ -19,24 +19,26 @@ struct SavedHandler {
   struct sigaction action;  // what was installed before the program's own
 };
 
-// Every signal whose default action ends the process, beside the stop and
-// continue signals. The ones not handled otherwise put the terminal back and
+// Every signal whose default action ends the process, beside the stop,
+// continue and resize signals. The ones not handled otherwise put the terminal back and
 // then end the process as the signal would.
 constexpr int HandledSignals[] = {
-    SIGINT,    SIGFPE,  SIGXFSZ, SIGPIPE, SIGTERM, SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
-    SIGBUS,    SIGSEGV, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
+    SIGINT,    SIGFPE,  SIGXFSZ,  SIGPIPE, SIGTERM, SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
+    SIGBUS,    SIGSEGV, SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGTSTP,   SIGCONT,
+    SIGTSTP,   SIGCONT, SIGWINCH,
 };
 constexpr std::size_t HandledCount = std::size(HandledSignals);
 
 struct SignalState {
   volatile std::sig_atomic_t interrupt = 0;  // the pending interrupt
+  volatile std::sig_atomic_t resized = 0;    // SIGWINCH came, not yet taken
+  volatile std::sig_atomic_t continued = 0;  // a stop ended, not yet taken
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler
   FaultHandler onDivideFault = nullptr;      // called for SIGFPE
   bool installed = false;                    // the program's handlers are in place
@@ -66,12 +68,22 @@ void raiseDefault(int signal) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void onInterrupt(int) {
+// Wakes a read that waits on the pipe.
+void wake() {
   const int savedErrno = errno;
-  state.interrupt = 1;
-  const char wake = 0;
-  [[maybe_unused]] const auto ignored = ::write(state.wake[1], &wake, 1);
+  const char byte = 0;
+  [[maybe_unused]] const auto ignored = ::write(state.wake[1], &byte, 1);
   errno = savedErrno;
+}
+
+void onInterrupt(int) {
+  state.interrupt = 1;
+  wake();
+}
+
+void onResize(int) {
+  state.resized = 1;
+  wake();
 }
 
 void onDivideFault(int) {
@@ -92,12 +104,16 @@ void onStop(int) {
   raiseDefault(SIGTSTP);  // stopped here until SIGCONT
   setHandler(SIGTSTP, onStop);
   resumeRawMode();
+  state.continued = 1;
+  wake();
   errno = savedErrno;
 }
 
 void onContinue(int) {
   const int savedErrno = errno;
   resumeRawMode();
+  state.continued = 1;
+  wake();
   errno = savedErrno;
 }
 
@@ -132,6 +148,7 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
         if (!wasIgnored(h)) setHandler(h.signal, onStop);
         break;
       case SIGCONT: setHandler(h.signal, onContinue); break;
+      case SIGWINCH: setHandler(h.signal, onResize); break;
       default:  // an ending signal; an ignored one (nohup) stays ignored
         if (!wasIgnored(h)) setHandler(h.signal, onEnd);
         break;
@@ -157,6 +174,12 @@ bool interruptPending() noexcept { return state.interrupt != 0; }
 
 void clearInterrupt() noexcept {
   state.interrupt = 0;
+  drainWake();
+}
+
+int interruptWakeDescriptor() noexcept { return state.wake[0]; }
+
+void drainWake() noexcept {
   char drain[16];
   if (state.wake[0] >= 0) {
     while (::read(state.wake[0], drain, sizeof drain) > 0) {
@@ -164,6 +187,16 @@ void clearInterrupt() noexcept {
   }
 }
 
-int interruptWakeDescriptor() noexcept { return state.wake[0]; }
+bool takeResize() noexcept {
+  if (state.resized == 0) return false;
+  state.resized = 0;
+  return true;
+}
+
+bool takeContinue() noexcept {
+  if (state.continued == 0) return false;
+  state.continued = 0;
+  return true;
+}
 
 }  // namespace host

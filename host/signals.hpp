@@ -17,7 +17,8 @@ using FaultHandler = void (*)();
 //   terminal settings back, then ends the process with the default action of
 //   the signal: the same status, a core where the signal dumps one;
 // - SIGTSTP puts the terminal settings back while the process is stopped,
-//   SIGCONT takes raw mode again.
+//   SIGCONT takes raw mode again and leaves a continue to take (below);
+// - SIGWINCH leaves a resize to take (below).
 // A signal ignored at start-up (nohup, a job started in the background)
 // stays ignored, SIGXFSZ and SIGPIPE aside. Call once; a second call does
 // nothing.
@@ -37,8 +38,15 @@ void restoreSignalHandlers() noexcept;
 bool interruptPending() noexcept;
 void clearInterrupt() noexcept;
 
-// The descriptor that becomes readable when an interrupt arrives (-1 before
-// installSignalHandlers). For host use: readByte waits on it.
+// The descriptor that becomes readable when an interrupt, a resize or a
+// continue arrives (-1 before installSignalHandlers), and the call that
+// empties it. For host use: reads from the terminal wait on it.
 int interruptWakeDescriptor() noexcept;
+void drainWake() noexcept;
+
+// True once for each resize of the terminal (SIGWINCH) and each continue
+// after a stop since the last call.
+bool takeResize() noexcept;
+bool takeContinue() noexcept;
 
 }  // namespace host

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 
 #include "host/process.hpp"
 #include "host/signals.hpp"
@@ -16,22 +18,40 @@ namespace host {
 namespace {
 
 struct RawMode {
-  int fd = -1;    // the terminal in raw mode, -1 before enterRawMode
-  termios saved;  // its settings before
-  termios raw;    // its settings while the program runs
+  int fd = -1;                           // the terminal in raw mode, -1 before enterRawMode
+  termios saved;                         // its settings before
+  termios raw;                           // its settings while the program runs
+  bool plain = false;                    // it takes no escape sequences
+  volatile std::sig_atomic_t paste = 0;  // bracketed paste is on
 };
+
+constexpr std::string_view PasteOn = "\x1b[?2004h";
+constexpr std::string_view PasteOff = "\x1b[?2004l";
+
+// Terminals that only print, by the names line editors know them by.
+bool plainByName(const char* term) {
+  if (term == nullptr) return false;
+  const std::string_view name = term;
+  return name == "dumb" || name == "cons25" || name == "emacs";
+}
 RawMode state;
 
-// Reads one byte from `fd`; see readTerminal.
-ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs) {
+// Reads one byte from `fd`; see readTerminal. `terminal`: resizes and
+// continues are reported too.
+ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
   for (;;) {
     if (interruptPending()) return ReadResult::Interrupt;
+    if (terminal && takeResize()) return ReadResult::Resized;
+    if (terminal && takeContinue()) return ReadResult::Continued;
     pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
     const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ReadResult::EndOfInput;
     if (ready == 0) return ReadResult::Timeout;
-    if (fds[1].revents != 0) continue;  // the interrupt: reported at the top
+    if (fds[1].revents != 0) {  // a signal came: reported at the top
+      drainWake();
+      continue;
+    }
     if (fds[0].revents & POLLNVAL) return ReadResult::EndOfInput;
     const ssize_t n = ::read(fd, &byte, 1);
     if (n == 1) return ReadResult::Byte;
@@ -109,11 +129,25 @@ bool openTerminal() noexcept {
     ::close(fd);
     return false;
   }
+  state.plain = plainByName(std::getenv("TERM"));
   return true;
 }
 
+bool plainTerminal() noexcept { return state.plain; }
+
+void setPasteMode(bool on) noexcept {
+  if (state.fd < 0 || state.plain) return;
+  // The flag first when turning on, last when turning off: a signal in
+  // between finds it set and turns the mode off, never leaves it on.
+  if (on) state.paste = 1;
+  writeAll(state.fd, on ? PasteOn.data() : PasteOff.data(), PasteOn.size());
+  if (!on) state.paste = 0;
+}
+
 void restoreTerminal() noexcept {
-  if (state.fd >= 0) ::tcsetattr(state.fd, TCSANOW, &state.saved);
+  if (state.fd < 0) return;
+  if (state.paste) writeAll(state.fd, PasteOff.data(), PasteOff.size());
+  ::tcsetattr(state.fd, TCSANOW, &state.saved);
 }
 
 void resumeRawMode() noexcept {
@@ -125,9 +159,10 @@ void resumeRawMode() noexcept {
     state.saved = now;
     state.raw = rawFrom(now);
     if (::tcsetattr(state.fd, TCSANOW, &state.raw) == 0) ::tcgetattr(state.fd, &state.raw);
-    return;
+  } else {
+    ::tcsetattr(state.fd, TCSANOW, &state.raw);
   }
-  ::tcsetattr(state.fd, TCSANOW, &state.raw);
+  if (state.paste) writeAll(state.fd, PasteOn.data(), PasteOn.size());
 }
 
 std::uint8_t eraseCharacter() noexcept {
@@ -154,17 +189,18 @@ bool writeTerminal(std::string_view bytes) noexcept {
 }
 
 void clearTerminal() noexcept {
-  // Default colours (no blinking), cursor home, every cell blank.
-  writeTerminal("\x1b[0m\x1b[H\x1b[2J");
+  // Default colours (no blinking), cursor home, every cell blank. A plain
+  // terminal has no way to do it and gets nothing.
+  if (!state.plain) writeTerminal("\x1b[0m\x1b[H\x1b[2J");
 }
 
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
   if (state.fd < 0) return ReadResult::EndOfInput;
-  return readByte(state.fd, byte, timeoutMs);
+  return readByte(state.fd, byte, timeoutMs, true);
 }
 
 ReadResult readStandardInput(std::uint8_t& byte) noexcept {
-  return readByte(StandardInput, byte, -1);
+  return readByte(StandardInput, byte, -1, false);
 }
 
 }  // namespace host

@@ -28,8 +28,19 @@ enum class ReadResult {
 // without one, under setsid, from cron) or it is not a terminal.
 bool openTerminal() noexcept;
 
-// Puts back the settings saved by openTerminal; does nothing before it.
-// Safe in a signal handler; the result is not checked, as nothing could be
+// True when the terminal takes no escape sequences at all (TERM=dumb, emacs,
+// cons25): it is never cleared, and no mode is turned on.
+bool plainTerminal() noexcept;
+
+// Turns the terminal's bracketed paste on or off: while on, a paste comes
+// between the markers ESC [ 200 ~ and ESC [ 201 ~, so that it can be told
+// from typing. restoreTerminal turns it off and resumeRawMode on again.
+// Does nothing on a plain terminal, or on a host where a paste cannot be
+// told from typing.
+void setPasteMode(bool on) noexcept;
+
+// Puts back the settings saved by openTerminal, bracketed paste off; does
+// nothing before it. Safe in a signal handler; the result is not checked, as nothing could be
 // done about a failure at that point.
 void restoreTerminal() noexcept;
 
@@ -54,11 +65,12 @@ void discardInput() noexcept;
 bool writeTerminal(std::string_view bytes) noexcept;
 
 // Every cell blank in the terminal's default colours, the cursor in the
-// top-left corner.
+// top-left corner; nothing on a plain terminal.
 void clearTerminal() noexcept;
 
 // Reads one byte from the terminal, waiting at most `timeoutMs` milliseconds
-// (-1: without limit). Wakes at once when the interrupt signal is pending.
+// (-1: without limit). Wakes at once when the interrupt signal is pending,
+// and for each resize of the terminal and each continue after a stop.
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept;
 
 // Reads one byte from standard input, without a time limit; wakes at once

@@ -203,6 +203,133 @@ TEST(Terminal, KeysTypedBeforeABreakAreNotLeftForTheShell) {
   EXPECT_EQ(s.terminal.unreadInput(), "");
 }
 
+TEST(Terminal, AResizeIsFollowedForWrapping) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  s.terminal.resize(50, 20);
+  // Drawn again at the new size: the line, the typed text, the cursor after it.
+  ASSERT_TRUE(s.terminal.waitFor([&] {
+    return s.terminal.output().rfind("\x1b[2J") > s.terminal.output().find("\x1b[2J");
+  })) << s.terminal.screen();
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.cursor().col == 3; }));
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  s.terminal.type(std::string(97, 'r'));
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(2) == std::string(50, 'r'); }))
+      << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(1), "abc" + std::string(47, 'r'));
+  EXPECT_EQ(s.terminal.cursor().row, 3);
+  EXPECT_EQ(s.terminal.cursor().col, 0);
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+}
+
+TEST(Terminal, AContinueDrawsTheScreenAgain) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  s.terminal.signal(SIGTSTP);
+  ASSERT_TRUE(s.terminal.waitFor(
+      [&] { return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()); }));
+  s.terminal.writeFromOutside("\r\n[1]+  Stopped    sampler\r\n$ fg\r\nsampler\r\n");
+  s.terminal.signal(SIGCONT);
+  ASSERT_TRUE(s.terminal.waitFor([&] {
+    return s.terminal.screen().find("Stopped") == std::string::npos;
+  })) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  EXPECT_EQ(s.terminal.row(1), "abc");
+  EXPECT_EQ(s.terminal.cursor().row, 1);
+  EXPECT_EQ(s.terminal.cursor().col, 3);
+  s.terminal.type("d\x7f\x7fz\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "abz");
+  EXPECT_EQ(s.terminal.row(2), "");
+}
+
+// The paste mode the program last asked the terminal for.
+bool pasteModeOn(const std::string& output) {
+  const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
+TEST(Terminal, APasteIsTextNotKeys) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  s.terminal.type("\x1b[200~first\recho INJECTED\r\x1b[201~");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "firstecho INJECTED"; }))
+      << s.terminal.screen();
+  s.terminal.type("\x1b[200~" + std::string(130, 'p') + "\n\x1b[201~");  // past the 126
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(2) == std::string(46, 'p'); }))
+      << s.terminal.screen();
+  s.terminal.type("\x7f");  // typing again after the paste
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(2) == std::string(45, 'p'); }));
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "firstecho INJECTED" + std::string(62, 'p'));
+  EXPECT_EQ(s.terminal.unreadInput(), "");
+  EXPECT_FALSE(pasteModeOn(s.terminal.output()));
+}
+
+TEST(Terminal, PasteModeIsOffAtEveryEndAndWhileStopped) {
+  struct Case {
+    const char* name;
+    const char* keys;
+    int signal;
+    int status;
+  };
+  const Case cases[] = {
+      {"Enter", "\r", 0, 0},
+      {"break", "\x03", 0, 255},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << c.name;
+    s.terminal.type(c.keys);
+    if (c.signal != 0) s.terminal.signal(c.signal);
+    EXPECT_EQ(s.terminal.wait(), c.status) << c.name;
+    EXPECT_FALSE(pasteModeOn(s.terminal.output())) << c.name;
+  }
+
+  Session s;
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  s.terminal.signal(SIGTSTP);
+  EXPECT_TRUE(s.terminal.waitFor([&] { return !pasteModeOn(s.terminal.output()); })) << "stopped";
+  s.terminal.signal(SIGCONT);
+  EXPECT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << "continued";
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_FALSE(pasteModeOn(s.terminal.output()));
+}
+
+TEST(Terminal, ATerminalWithoutEscapeSequencesGetsNone) {
+  for (const char* term : {"dumb", "emacs", "cons25"}) {
+    Session s({.environment = {{"TERM", term}}});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << term;
+    s.terminal.type("abc\x7f");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; })) << term;
+    // A stop and continue shows the typed text again on a line of its own.
+    s.terminal.signal(SIGTSTP);
+    ASSERT_TRUE(s.terminal.waitFor([&] {
+      return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
+    })) << term;
+    s.terminal.signal(SIGCONT);
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(2) == "ab"; }))
+        << term << "\n"
+        << s.terminal.screen();
+    s.terminal.resize(40, 10);
+    s.terminal.type("d\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << term;
+    EXPECT_EQ(s.terminal.row(2), "abd") << term;
+    EXPECT_EQ(s.terminal.output().find('\x1b'), std::string::npos) << term;
+    EXPECT_NE(s.terminal.output().find("abc\b \b"), std::string::npos) << term;
+  }
+}
+
 TEST(Terminal, RedirectedStandardOutputStaysEmpty) {
   const TempDir out;
   Session s({.standardOutput = out / "stdout"});

@@ -128,6 +128,7 @@ bool TerminalSession::pump(int timeoutMs) {
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n <= 0) return false;  // EIO: the program has closed the terminal
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  output_.append(buffer, static_cast<std::size_t>(n));
   return true;
 }
 
@@ -150,6 +151,24 @@ bool TerminalSession::waitForPrompt() { return waitForText("заполнен!");
 void TerminalSession::type(std::string_view bytes) {
   if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     throw std::runtime_error("typing failed");
+}
+
+void TerminalSession::resize(int columns, int rows) {
+  while (pump(0)) {
+  }
+  vterm_set_size(vt_, rows, columns);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ::ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void TerminalSession::writeFromOutside(std::string_view bytes) {
+  const int fd = ::open(::ptsname(master_), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  ::close(fd);
+  if (n != static_cast<ssize_t>(bytes.size())) throw std::runtime_error("writing failed");
 }
 
 void TerminalSession::signal(int number) {

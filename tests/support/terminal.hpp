@@ -46,6 +46,14 @@ class TerminalSession {
 
   void type(std::string_view bytes);
   void signal(int number);
+  // The window changes its size, as a terminal emulator's does: the emulator
+  // and the terminal take the new size, and the program gets SIGWINCH.
+  void resize(int columns, int rows);
+  // Output from someone else on the terminal, as the shell's while the
+  // program is stopped.
+  void writeFromOutside(std::string_view bytes);
+  // Every byte the program has sent to the terminal so far.
+  const std::string& output() const { return output_; }
 
   // Row `row` as UTF-8, blanks at its end cut off.
   std::string row(int row) const;
@@ -76,6 +84,7 @@ class TerminalSession {
   termios initial_{};
   int unreadPipe_ = -1;  // the session leader sends the unread input here
   std::string unread_;
+  std::string output_;
 };
 
 // Two terminal settings are the same in every flag and control character.
