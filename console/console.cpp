@@ -187,15 +187,21 @@ void Console::redraw() {
     device_.clear();
   }
   const Screen& s = *screen_;
+  const auto drawRow = [&](int y, int to) {
+    for (int x = 0; x < to; ++x) emit(encoding_.glyphs[s.at(x, y)].view());
+  };
   for (int y = plain ? s.row() : 0; y <= s.row(); ++y) {
     int used = s.columns();
     while (used > 0 && s.at(used - 1, y) == ' ') --used;
-    if (y == s.row()) used = plain ? s.column() : std::max(used, s.column());
-    for (int x = 0; x < used; ++x) emit(encoding_.glyphs[s.at(x, y)].view());
     if (y < s.row()) {
+      drawRow(y, used);
       emit("\r\n");
-    } else {
-      for (int x = used; x > s.column(); --x) emit("\b");
+    } else if (plain || used <= s.column()) {
+      drawRow(y, s.column());
+    } else {  // text right of the cursor: drawn, then the row again up to the cursor
+      drawRow(y, used);
+      emit("\r");
+      drawRow(y, s.column());
     }
   }
   send();

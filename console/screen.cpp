@@ -1,7 +1,6 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
-#include <utility>
 
 namespace console {
 
@@ -12,28 +11,59 @@ constexpr std::uint8_t Blank = 0x20;
 Screen::Screen(int columns, int rows)
     : columns_(std::max(columns, 1)),
       rows_(std::max(rows, 1)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Blank) {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Blank),
+      wrapped_(static_cast<std::size_t>(rows_), false) {}
 
 void Screen::clear() {
   std::fill(cells_.begin(), cells_.end(), Blank);
+  std::fill(wrapped_.begin(), wrapped_.end(), false);
   column_ = row_ = 0;
 }
 
 void Screen::resize(int columns, int rows) {
   columns = std::max(columns, 1);
   rows = std::max(rows, 1);
-  const int shift = std::max(row_ - (rows - 1), 0);  // rows that leave at the top
-  std::vector<std::uint8_t> cells(
-      static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Blank);
-  for (int y = 0; y < rows && y + shift < rows_; ++y) {
-    for (int x = 0; x < columns && x < columns_; ++x)
-      cells[static_cast<std::size_t>(y * columns + x)] = at(x, y + shift);
+
+  // The new rows, line by line: each line cut again at the new width.
+  std::vector<std::uint8_t> cells;
+  std::vector<bool> wrapped;
+  int cursorRow = 0, cursorColumn = 0;
+  for (int y = 0; y < rows_;) {
+    int last = y;
+    while (last + 1 < rows_ && wrapped_[static_cast<std::size_t>(last)]) ++last;
+    const auto begin = cells_.begin() + y * columns_;
+    std::vector<std::uint8_t> line(begin, cells_.begin() + (last + 1) * columns_);
+    const bool withCursor = row_ >= y && row_ <= last;
+    const std::size_t cursorAt =
+        withCursor ? static_cast<std::size_t>((row_ - y) * columns_ + column_) : 0;
+    while (line.size() > cursorAt && line.back() == Blank) line.pop_back();
+
+    const std::size_t width = static_cast<std::size_t>(columns);
+    const std::size_t pieces =
+        std::max((line.size() + width - 1) / width, withCursor ? cursorAt / width + 1 : 1);
+    if (withCursor) {
+      cursorRow = static_cast<int>(wrapped.size() + cursorAt / width);
+      cursorColumn = static_cast<int>(cursorAt % width);
+    }
+    line.resize(pieces * width, Blank);
+    cells.insert(cells.end(), line.begin(), line.end());
+    for (std::size_t i = 0; i < pieces; ++i) wrapped.push_back(i + 1 < pieces);
+    y = last + 1;
   }
-  cells_ = std::move(cells);
+
+  // As many as fit, the cursor's row among them.
+  const int total = static_cast<int>(wrapped.size());
+  const int top = std::max(cursorRow - (rows - 1), 0);
+  const int kept = std::min(total - top, rows);
+  cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Blank);
+  std::copy_n(cells.begin() + top * columns, kept * columns, cells_.begin());
+  wrapped_.assign(static_cast<std::size_t>(rows), false);
+  std::copy_n(wrapped.begin() + top, kept, wrapped_.begin());
+  if (kept > 0) wrapped_[static_cast<std::size_t>(kept - 1)] = false;  // it goes on nowhere
   columns_ = columns;
   rows_ = rows;
-  row_ -= shift;
-  column_ = std::min(column_, columns - 1);
+  row_ = cursorRow - top;
+  column_ = cursorColumn;
 }
 
 std::uint8_t Screen::at(int column, int row) const {
@@ -47,6 +77,8 @@ void Screen::lineFeed() {
   }
   std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
   std::fill(cells_.end() - columns_, cells_.end(), Blank);
+  wrapped_.erase(wrapped_.begin());
+  wrapped_.push_back(false);
 }
 
 Effect Screen::show(std::uint8_t byte) {
@@ -62,6 +94,7 @@ Effect Screen::show(std::uint8_t byte) {
       cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = byte;
       if (++column_ < columns_) return Effect::Glyph;
       column_ = 0;
+      wrapped_[static_cast<std::size_t>(row_)] = true;
       lineFeed();
       return Effect::GlyphAndWrap;
   }

@@ -27,10 +27,10 @@ class Screen {
   // Blanks every cell and puts the cursor at the top-left corner.
   void clear();
 
-  // Takes a new size (each at least 1). The cells keep their places from the
-  // top-left corner, as far as they fit; when the cursor's row is below the
-  // new bottom, the rows above it move up with it so that it stays on the
-  // bottom row; a cursor past the new right edge stays in the last column.
+  // Takes a new size (each at least 1), as a terminal that reflows does: a
+  // line that wrapped at the old right edge wraps again at the new one, the
+  // cursor keeps its place in its line, and when the lines no longer fit the
+  // top ones go so that the cursor stays on the screen.
   void resize(int columns, int rows);
 
   // Shows `byte` at the cursor: 7 bell, 8 backspace (never past the left
@@ -53,6 +53,7 @@ class Screen {
   int column_ = 0;  // cursor
   int row_ = 0;
   std::vector<std::uint8_t> cells_;  // rows_ x columns_, row by row
+  std::vector<bool> wrapped_;        // per row: its line goes on in the next row
 };
 
 }  // namespace console

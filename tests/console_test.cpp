@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,74 @@ TEST(Screen, AppliesTheByteTable) {
   }
 }
 
+TEST(Screen, TakesANewSize) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // shown on a 5 x 3 screen first
+    int columns, rows;  // the new size
+    std::vector<std::string> rows_;
+    int column, row;
+  };
+  const std::vector<Case> cases = {
+      {"narrower: the line wraps again, the cursor keeps its place in it",
+       "abcd",
+       3,
+       3,
+       {"abc", "d  ", "   "},
+       1,
+       1},
+      {"a wrapped line joins again when wider",
+       "abcdefg\r\nx",
+       8,
+       3,
+       {"abcdefg ", "x       ", "        "},
+       1,
+       1},
+      {"the cursor after a full row starts the next",
+       "abcde",
+       5,
+       3,
+       {"abcde", "     ", "     "},
+       0,
+       1},
+      {"more rows than fit: the top ones go", "abcdefghijk", 2, 3, {"gh", "ij", "k "}, 1, 2},
+      {"wider and taller: blanks added",
+       "ab\r\ncd",
+       6,
+       4,
+       {"ab    ", "cd    ", "      ", "      "},
+       2,
+       1},
+      {"lower with the cursor below the new bottom: the rows above move up",
+       "a\r\nb\r\nc",
+       5,
+       2,
+       {"b    ", "c    "},
+       1,
+       1},
+      {"lower with the cursor above the new bottom: the bottom is cut",
+       "a\r\nb",
+       5,
+       2,
+       {"a    ", "b    "},
+       1,
+       1},
+  };
+  for (const auto& c : cases) {
+    Screen s(5, 3);
+    for (const char b : c.bytes) s.show(static_cast<std::uint8_t>(b));
+    s.resize(c.columns, c.rows);
+    EXPECT_EQ(rows(s), c.rows_) << c.name;
+    EXPECT_EQ(s.column(), c.column) << c.name;
+    EXPECT_EQ(s.row(), c.row) << c.name;
+  }
+  Screen s(5, 3);
+  s.resize(3, 2);
+  EXPECT_EQ(s.show('a'), Effect::Glyph);
+  EXPECT_EQ(s.show('b'), Effect::Glyph);
+  EXPECT_EQ(s.show('c'), Effect::GlyphAndWrap) << "wraps at the new width";
+}
+
 TEST(Screen, ReportsWhatTheTerminalMustDo) {
   Screen s(3, 2);
   EXPECT_EQ(s.show('\a'), Effect::Bell);
@@ -116,7 +185,12 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
       {"with modifiers", "\x1b[1;5A", {S}},
       {"function keys", "\x1b[15~\x1bOP", {S, S}},
       {"Linux console function keys", "\x1b[[A", {S}},
-      {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {S, 'h', 'i', S}},
+      {"bracketed paste markers",
+       "\x1b[200~hi\x1b[201~",
+       {key::PasteStart, 'h', 'i', key::PasteEnd}},
+      {"other numbers are no paste markers",
+       "\x1b[2000~\x1b[1;200~\x1b[?200~\x1b[200$",
+       {S, S, S, S}},
       {"Alt and a key", "\x1bx", {S}},
       {"a sequence broken by a control byte", "\x1b[1\r", {13}},
       {"a sequence cut off by time", "\x1b[1", {}},
@@ -224,6 +298,11 @@ TEST(LineEditor, EditsOneLine) {
       {"Ctrl-D brings back one character", std::vector<Key>{'J', 4}, "hello", "Je", "Je"},
       {"Ctrl-F brings back the rest", std::vector<Key>{'J', 6}, "hello", "Jello", "Jello"},
       {"nothing to bring back", std::vector<Key>{4, 6}, "", "", ""},
+      {"a paste is text: its line ends and control keys are dropped",
+       text("x") + std::vector<Key>{key::PasteStart, 'a', 13, 8, 27, 1, 19, 'b', key::PasteEnd, 8},
+       "", "xa", "xab\b \b"},
+      {"Enter counts again after the paste",
+       std::vector<Key>{key::PasteStart, 'a', key::PasteEnd, 13}, "", "a\r\n", "a\r\n"},
   };
   for (const auto& c : cases) {
     const Edited e = edit(c.keys, c.earlier);
@@ -237,6 +316,10 @@ TEST(LineEditor, Holds126CharactersAndIgnoresMoreSilently) {
   EXPECT_EQ(e.line, std::string(126, 'x') + "\r\n");
   EXPECT_EQ(e.echo, std::string(126, 'x') + "\r\n");  // no bell for the four
   EXPECT_TRUE(e.done);
+
+  const Edited pasted = edit(std::vector<Key>{key::PasteStart} + text(std::string(130, 'p')) +
+                             std::vector<Key>{key::PasteEnd, 13});
+  EXPECT_EQ(pasted.line, std::string(126, 'p') + "\r\n");
 }
 
 // ----------------------------------------------------------------------------
@@ -429,6 +512,77 @@ TEST(Console, WrapsAndScrollsInTheWindowAndConvertsGlyphs) {
     con.writeLineEnd();
     if (!c.typed.empty()) con.readLine();
     EXPECT_EQ(device.shown(), c.shown) << c.name;
+  }
+}
+
+TEST(Console, FollowsAResizeAndDrawsAgainAfterAContinue) {
+  struct Case {
+    const char* name;
+    bool plain;
+    int columns;                              // the width reported from then on (first 10)
+    std::deque<ScriptedDevice::Read> script;  // typed after "done" and a line end
+    std::string shown;
+    int clears;
+  };
+  const auto typing = ScriptedDevice::typing;
+  const auto then = [](std::deque<ScriptedDevice::Read> a,
+                       const std::deque<ScriptedDevice::Read>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"a resize: drawn again, then wrapping at the new width", false, 5,
+       then(then(typing("ab"), {{Input::Resized}}), typing("cdefg\r")),
+       "done\r\nab"
+       "done\r\nab"
+       "cde\r\nfg\r\n",
+       1},
+      {"a continue: drawn again, the cursor after the typed text", false, 10,
+       then(then(typing("abc\x7f"), {{Input::Continued}}), typing("\r")),
+       "done\r\nabc\b \b"
+       "done\r\nab"
+       "\r\n",
+       1},
+      {"a continue after erasing back over the wrap", false, 10,
+       then(then(typing(std::string(12, 'x') + "\x7f\x7f\x7f\x7f"), {{Input::Continued}}),
+            typing("\r")),
+       "done\r\nxxxxxxxxxx\r\nxx\b \b\b \b \b \b"
+       "done\r\nxxxxxxxxxx\r\n"
+       "\r\n",
+       1},
+      {"a continue after a resize while stopped", false, 5,
+       then(then(typing("abcdef"), {{Input::Continued}}), typing("\r")),
+       "done\r\nabcdef"
+       "done\r\nabcde\r\nf"
+       "\r\n",
+       1},
+      {"a narrower screen: the typed line wraps again", false, 3,
+       then(then(typing("abcdefg\x7f"), {{Input::Resized}}), typing("x\r")),
+       "done\r\nabcdefg\b \b"
+       "e\r\nabc\r\ndef\r\n"
+       "x\r\n",
+       1},  // "don" went off the top
+      {"plain: no clear, nothing drawn for a resize, the typed text again after a continue", true,
+       5, then(then(typing("ab"), {{Input::Resized}, {Input::Continued}}), typing("c\r")),
+       "done\r\nab"
+       "\r\nab"
+       "c\r\n",
+       0},
+  };
+  for (const auto& c : cases) {
+    ScriptedDevice device;
+    device.screen = {10, 4};
+    device.isPlain = c.plain;
+    const auto encoding = console::utf8Encoding();
+    console::Console con(device, encoding, takeBreak);
+    con.writeText(bytes("done"));
+    con.writeLineEnd();
+    device.screen = {c.columns, 4};
+    device.script = c.script;
+    con.readLine();
+    EXPECT_EQ(device.shown(), c.shown) << c.name;
+    EXPECT_EQ(device.clears, c.clears) << c.name;
+    EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false})) << c.name;
   }
 }
 

@@ -24,6 +24,8 @@ class ScriptedDevice final : public console::Device {
   std::vector<std::string> writes;   // every write, one string each
   std::function<void()> afterWrite;  // called after each write
   bool pendingBreak = false;         // a script's Interrupt sets it too
+  bool isPlain = false;              // a screen that only prints
+  std::vector<bool> pasteModes;      // each paste mode asked for, in order
   int discards = 0, clears = 0, restores = 0;
 
   // The script of typing `text`, one byte after another.
@@ -57,6 +59,8 @@ class ScriptedDevice final : public console::Device {
   void discardInput() override { ++discards; }
   console::DeviceSize size() override { return screen; }
   void clear() override { ++clears; }
+  bool plain() const override { return isPlain; }
+  void pasteMode(bool on) override { pasteModes.push_back(on); }
   std::uint8_t eraseCharacter() override { return 0x7F; }
   bool breakPending() override { return pendingBreak; }
   void clearBreak() override { pendingBreak = false; }
