@@ -51,7 +51,11 @@ class Console {
 
   // Shows what is buffered, then reads one line with the line editor and
   // throws it away. Enter ends it; so does the end of input (a terminal
-  // hung up, standard input at its end).
+  // hung up, standard input at its end). Meanwhile pastes are marked, so
+  // that a pasted line end is text and not Enter; after a resize the screen
+  // takes the new size, and after a resize or a continue what the console
+  // has shown is drawn again (on a plain device: the cursor's row, after a
+  // continue).
   host::IoResult readLine();
 
   // Shows any pending output and puts the device back; the console takes no
