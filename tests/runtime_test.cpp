@@ -160,7 +160,7 @@ TEST(Termination, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   const TempDir dir;
   TerminalSession t({.directory = dir.path()});
   ASSERT_TRUE(t.waitForPrompt());
-  t.signal(SIGTSTP);
+  ASSERT_TRUE(t.stop());
   EXPECT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));
   t.signal(SIGCONT);
   EXPECT_TRUE(t.waitFor([&] { return !support::sameSettings(t.settings(), t.initialSettings()); }));
@@ -192,7 +192,7 @@ TEST(Termination, SettingsChangedWhileStoppedAreTheOnesPutBack) {
   const TempDir dir;
   TerminalSession t({.directory = dir.path()});
   ASSERT_TRUE(t.waitForPrompt());
-  t.signal(SIGTSTP);
+  ASSERT_TRUE(t.stop());
   ASSERT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));
   termios changed = t.initialSettings();  // stty erase ^H, as the shell does it
   changed.c_cc[VERASE] = 8;

@@ -230,7 +230,7 @@ TEST(Terminal, AContinueDrawsTheScreenAgain) {
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("abc");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
-  s.terminal.signal(SIGTSTP);
+  ASSERT_TRUE(s.terminal.stop());
   ASSERT_TRUE(s.terminal.waitFor(
       [&] { return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()); }));
   s.terminal.writeFromOutside("\r\n[1]+  Stopped    sampler\r\n$ fg\r\nsampler\r\n");
@@ -297,7 +297,7 @@ TEST(Terminal, PasteModeIsOffAtEveryEndAndWhileStopped) {
 
   Session s;
   ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
-  s.terminal.signal(SIGTSTP);
+  ASSERT_TRUE(s.terminal.stop());
   EXPECT_TRUE(s.terminal.waitFor([&] { return !pasteModeOn(s.terminal.output()); })) << "stopped";
   s.terminal.signal(SIGCONT);
   EXPECT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << "continued";
@@ -313,7 +313,7 @@ TEST(Terminal, ATerminalWithoutEscapeSequencesGetsNone) {
     s.terminal.type("abc\x7f");
     ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; })) << term;
     // A stop and continue shows the typed text again on a line of its own.
-    s.terminal.signal(SIGTSTP);
+    ASSERT_TRUE(s.terminal.stop());
     ASSERT_TRUE(s.terminal.waitFor([&] {
       return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
     })) << term;

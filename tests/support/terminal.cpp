@@ -153,6 +153,17 @@ void TerminalSession::type(std::string_view bytes) {
     throw std::runtime_error("typing failed");
 }
 
+bool TerminalSession::stop() {
+  const pid_t job = ::tcgetpgrp(master_);
+  signal(SIGTSTP);
+  const std::string stat = "/proc/" + std::to_string(job) + "/stat";
+  return waitFor([&] {
+    const std::string s = readFile(stat);  // "pid (name) state ..."
+    const auto end = s.rfind(')');
+    return end != std::string::npos && end + 2 < s.size() && s[end + 2] == 'T';
+  });
+}
+
 void TerminalSession::resize(int columns, int rows) {
   while (pump(0)) {
   }

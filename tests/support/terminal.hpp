@@ -46,6 +46,9 @@ class TerminalSession {
 
   void type(std::string_view bytes);
   void signal(int number);
+  // Sends SIGTSTP and waits until the program has stopped (false if it does
+  // not), so that what follows happens while it is stopped.
+  bool stop();
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
