@@ -15,6 +15,7 @@ Screen::Screen(int columns, int rows)
       wrapped_(static_cast<std::size_t>(rows_), false) {}
 
 void Screen::clear() {
+  justWrapped_ = false;
   std::fill(cells_.begin(), cells_.end(), Blank);
   std::fill(wrapped_.begin(), wrapped_.end(), false);
   column_ = row_ = 0;
@@ -82,8 +83,14 @@ void Screen::lineFeed() {
 }
 
 Effect Screen::show(std::uint8_t byte) {
+  // A line end right after a wrap: the line ended at the right edge and the
+  // row it wrapped into begins a line of its own.
+  const bool afterWrap = justWrapped_;
+  justWrapped_ = false;
+  if ((byte == 10 || byte == 13) && afterWrap && row_ > 0)
+    wrapped_[static_cast<std::size_t>(row_ - 1)] = false;
   switch (byte) {
-    case 7: return Effect::Bell;
+    case 7: justWrapped_ = afterWrap; return Effect::Bell;
     case 8:
       if (column_ == 0) return Effect::None;
       --column_;
@@ -96,6 +103,7 @@ Effect Screen::show(std::uint8_t byte) {
       column_ = 0;
       wrapped_[static_cast<std::size_t>(row_)] = true;
       lineFeed();
+      justWrapped_ = true;
       return Effect::GlyphAndWrap;
   }
 }

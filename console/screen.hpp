@@ -54,6 +54,7 @@ class Screen {
   int row_ = 0;
   std::vector<std::uint8_t> cells_;  // rows_ x columns_, row by row
   std::vector<bool> wrapped_;        // per row: its line goes on in the next row
+  bool justWrapped_ = false;         // the last byte wrapped the cursor to a new row
 };
 
 }  // namespace console
