@@ -21,6 +21,12 @@ std::string programPath() { return SAMPLER_BIN; }
 std::string shimPath() { return WRITE_SHIM; }
 std::string grfdumpPath() { return GRFDUMP_BIN; }
 
+Environment withWriteShim(Environment settings) {
+  settings.insert(settings.begin(),
+                  {{"LD_PRELOAD", shimPath()}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  return settings;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
