@@ -15,7 +15,7 @@ BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 
 # The package's time stamps: those of the last commit unless given.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+SOURCE_DATE_EPOCH ?= $(shell ./tools/source-date-epoch . 2>/dev/null)
 ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif

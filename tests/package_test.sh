@@ -13,9 +13,7 @@ source_dir=$(cd "$2" && pwd)
 release=$source_dir/build
 jobs=${JOBS:-4}
 # The package's time stamps, as `make package` takes them.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null || echo 0)
-fi
+SOURCE_DATE_EPOCH=$("$source_dir/tools/source-date-epoch" "$source_dir")
 export SOURCE_DATE_EPOCH
 
 fail() { echo "FAILED: $*"; exit 1; }

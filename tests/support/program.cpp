@@ -78,6 +78,7 @@ namespace {
   }
   std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   ::execvp(args[0], args.data());
