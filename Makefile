@@ -47,7 +47,7 @@ install: build
 
 package: build
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
-	cd $(RELEASE_DIR) && cpack -G DEB
+	cd $(RELEASE_DIR) && umask 0022 && cpack -G DEB  # the archive members' modes come from it
 
 clean:
 	rm -rf build

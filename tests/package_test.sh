@@ -20,11 +20,12 @@ fail() { echo "FAILED: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Builds the release preset in $1 (a source tree) and packs it.
+# Builds the release preset in $1 (a source tree) and packs it, under the
+# umask that `make package` packs with.
 build_package() {
   (cd "$1" && cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" >/dev/null)
   rm -f "$1"/build/sampler_*.deb
-  (cd "$1/build" && cpack -G DEB >/dev/null)
+  (cd "$1/build" && umask 0022 && cpack -G DEB >/dev/null)
 }
 
 package() {
@@ -122,12 +123,13 @@ hardening)
   ;;
 
 reproducible)
-  # The same source copied elsewhere, with fresh file times, built later.
+  # The same source copied elsewhere, with fresh file times, built later
+  # and under another umask.
   first=$(package)
   mkdir "$work/source"
   (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$work/source" -xmf -
   sleep 1
-  build_package "$work/source"
+  (umask 0002 && build_package "$work/source")
   second=$(echo "$work"/source/build/sampler_*.deb)
   if ! cmp "$first" "$second"; then
     dpkg-deb -c "$first" > "$work/first.list"
