@@ -17,10 +17,11 @@ endfunction()
 # protector and stack clash protection, a position-independent executable and
 # a read-only relocation table bound at start. The sanitized build goes
 # without: the sanitizers replace the fortified calls with their own checks.
+# These are flags of the ELF linker and the GNU C library: not for Windows.
 # ----------------------------------------------------------------------------
 
 option(SAMPLER_HARDENING "Build with Debian's hardening flags" ON)
-if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE)
+if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)
   check_pie_supported()

@@ -68,6 +68,11 @@ LIST
     readelf -S -W "$work/root/usr/bin/$program" | grep -qE '\.symtab|\.debug_|\.comment' &&
       fail "$program is not stripped"
   done
+  # No file of the package, nor the programs with their debug information,
+  # names the directory they were built in.
+  if grep -rlF "$source_dir" "$work/root" "$release/bin/sampler" "$release/bin/grfdump"; then
+    fail "build path $source_dir in the files above"
+  fi
   version=$(dpkg-deb -f "$deb" Version)
   [ "$(dpkg-deb -f "$deb" Package)" = sampler ] || fail "Package field"
   [ "$version" = "$(dpkg-parsechangelog -l "$source_dir/CHANGELOG" -S Version)" ] ||
