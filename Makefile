@@ -1,11 +1,14 @@
 # The README's commands: `make run` builds and runs the program in the current
 # directory, `make test` builds and runs every test. `make bench` measures.
 # Each build is a CMake preset (CMakePresets.json): release in build/, test in
-# build/test, bench in build/bench; `cmake --preset NAME` makes the same.
+# build/test, bench in build/bench (the directories below); `cmake --preset
+# NAME` makes the same.
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 RELEASE_DIR := build
+TEST_DIR := build/test
+BENCH_DIR := build/bench
 
 BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
@@ -15,7 +18,9 @@ BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 
 # The package's time stamps: those of the last commit unless given.
-SOURCE_DATE_EPOCH ?= $(shell ./tools/source-date-epoch . 2>/dev/null)
+ifeq ($(SOURCE_DATE_EPOCH),)
+SOURCE_DATE_EPOCH := $(shell ./tools/source-date-epoch . 2>/dev/null)
+endif
 ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
@@ -40,7 +45,7 @@ bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
-	./bench/run build/bench
+	./bench/run $(BENCH_DIR)
 
 install: build
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
