@@ -110,8 +110,8 @@ hardening)
       readelf -l -W "$elf" | grep -q GNU_RELRO || fail "$elf: no read-only relocations"
       readelf --dyn-syms -W "$elf" | grep -q '__stack_chk_fail' || fail "$elf: no stack protector"
     done
-    # The files of the program's own source (their names are relative: the
-    # build path is mapped away), not those of the C run-time.
+    # Every C++ file the program is built from, as its compiler recorded the
+    # flags (the C start-up files belong to the C library).
     readelf --debug-dump=info "$release/bin/$program" 2>/dev/null |
       grep 'DW_AT_producer' | grep 'GNU C++' > "$work/producers" || fail "$program: no debug information"
     for flag in ' -fstack-protector-strong' ' -fstack-clash-protection' ' -fPI[CE]' ' -O[1-3s]'; do
