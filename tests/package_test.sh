@@ -20,9 +20,18 @@ fail() { echo "FAILED: $*"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Builds the release preset in $1 (a source tree) and packs it, under the
+# Builds the release preset of the source tree $1 in the directory $2 (the
+# preset's own, build/ inside it, when not given) and packs it, under the
 # umask that `make package` packs with.
 build_package() {
+  build=${2:-$1/build}
+  (cd "$1" && cmake --preset release -B "$build" >/dev/null &&
+    cmake --build "$build" -j "$jobs" >/dev/null)
+  rm -f "$build"/sampler_*.deb
+  (cd "$build" && umask 0022 && cpack -G DEB >/dev/null)
+}
+
+package() {
   (cd "$1" && cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" >/dev/null)
   rm -f "$1"/build/sampler_*.deb
   (cd "$1/build" && umask 0022 && cpack -G DEB >/dev/null)
@@ -129,20 +138,20 @@ hardening)
 
 reproducible)
   # The same source copied elsewhere, with fresh file times, built later
-  # and under another umask.
+  # under another umask, and outside its source tree.
   first=$(package)
   mkdir "$work/source"
   (cd "$source_dir" && tar --exclude=./build --exclude=./.git -cf - .) | tar -C "$work/source" -xmf -
   sleep 1
-  (umask 0002 && build_package "$work/source")
-  second=$(echo "$work"/source/build/sampler_*.deb)
+  (umask 0002 && build_package "$work/source" "$work/build")
+  second=$(echo "$work"/build/sampler_*.deb)
   if ! cmp "$first" "$second"; then
     dpkg-deb -c "$first" > "$work/first.list"
     dpkg-deb -c "$second" > "$work/second.list"
     diff -u "$work/first.list" "$work/second.list" || true
     fail "two builds of the same source differ"
   fi
-  echo "built in $source_dir and $work/source: the same $(wc -c < "$first") bytes"
+  echo "built in $release and $work/build: the same $(wc -c < "$first") bytes"
   ;;
 
 manual)
