@@ -16,7 +16,7 @@ jobs=${JOBS:-4}
 SOURCE_DATE_EPOCH=$("$source_dir/tools/source-date-epoch" "$source_dir")
 export SOURCE_DATE_EPOCH
 
-fail() { echo "FAILED: $*"; exit 1; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -29,12 +29,6 @@ build_package() {
     cmake --build "$build" -j "$jobs" >/dev/null)
   rm -f "$build"/sampler_*.deb
   (cd "$build" && umask 0022 && cpack -G DEB >/dev/null)
-}
-
-package() {
-  (cd "$1" && cmake --preset release >/dev/null && cmake --build --preset release -j "$jobs" >/dev/null)
-  rm -f "$1"/build/sampler_*.deb
-  (cd "$1/build" && umask 0022 && cpack -G DEB >/dev/null)
 }
 
 package() {
