@@ -239,7 +239,8 @@ TEST(Program, ReadOnlyFileSystemIsAWriteProtectedDisk) {
   // a file system read-only, but may mount one so from the start.
   const Outcome probe = support::run({.argv = {"unshare", "-rm", "true"}, .directory = dir.path()});
   if (probe.exitStatus != 0)
-    GTEST_SKIP() << "no user and mount namespaces here: " << probe.standardError;
+    GTEST_SKIP() << "no user and mount namespaces here (unshare -rm: status " << probe.exitStatus
+                 << "): " << probe.standardError;
   const std::string script =
       "mkdir -p ro && mount -t tmpfs -o ro none ro && cd ro && exec " + support::programPath();
   const Outcome o =
