@@ -20,8 +20,8 @@ struct SavedHandler {
 };
 
 // Every signal whose default action ends the process, beside the stop,
-// continue and resize signals. The ones not handled otherwise put the terminal back and
-// then end the process as the signal would.
+// continue and resize signals. The ones not handled otherwise put the
+// terminal back and then end the process as the signal would.
 constexpr int HandledSignals[] = {
     SIGINT,    SIGFPE,  SIGXFSZ,  SIGPIPE, SIGTERM, SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
     SIGBUS,    SIGSEGV, SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
@@ -35,6 +35,7 @@ constexpr int HandledSignals[] = {
 };
 constexpr std::size_t HandledCount = std::size(HandledSignals);
 
+// Global because the handlers, which take no arguments, read and set it.
 struct SignalState {
   volatile std::sig_atomic_t interrupt = 0;  // the pending interrupt
   volatile std::sig_atomic_t resized = 0;    // SIGWINCH came, not yet taken

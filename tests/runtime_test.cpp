@@ -207,10 +207,9 @@ TEST(Termination, SettingsChangedWhileStoppedAreTheOnesPutBack) {
 TEST(Termination, AContinueDuringTheLastRestoreLeavesTheTerminalRestored) {
   const TempDir dir;
   // The last restore takes a second to return: the continue comes in between.
-  TerminalSession t({.directory = dir.path(),
-                     .environment = {{"LD_PRELOAD", support::shimPath()},
-                                     {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                     {"SHIM_RESTORE_DELAY_US", "1000000"}}});
+  TerminalSession t(
+      {.directory = dir.path(),
+       .environment = support::withWriteShim({{"SHIM_RESTORE_DELAY_US", "1000000"}})});
   ASSERT_TRUE(t.waitForPrompt());
   t.type("\r");
   ASSERT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));

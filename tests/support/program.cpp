@@ -21,6 +21,12 @@ std::string programPath() { return SAMPLER_BIN; }
 std::string shimPath() { return WRITE_SHIM; }
 std::string grfdumpPath() { return GRFDUMP_BIN; }
 
+Environment withWriteShim(Environment settings) {
+  settings.insert(settings.begin(),
+                  {{"LD_PRELOAD", shimPath()}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  return settings;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -72,6 +78,7 @@ namespace {
   }
   std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   ::execvp(args[0], args.data());

@@ -20,6 +20,13 @@ std::string grfdumpPath();
 // The preloadable write stand-in built beside the tests.
 std::string shimPath();
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The environment that runs a program with the write stand-in preloaded,
+// with the stand-in's settings (SHIM_FAIL_AT, SHIM_LOG, ...) added. The
+// sanitizers are told not to insist on being loaded first.
+Environment withWriteShim(Environment settings);
+
 // A fresh directory that anybody may enter, removed with all it holds.
 class TempDir {
  public:
