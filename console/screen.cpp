@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace console {
 
@@ -32,8 +33,9 @@ void Screen::resize(int columns, int rows) {
   for (int y = 0; y < rows_;) {
     int last = y;
     while (last + 1 < rows_ && wrapped_[static_cast<std::size_t>(last)]) ++last;
-    const auto begin = cells_.begin() + y * columns_;
-    std::vector<std::uint8_t> line(begin, cells_.begin() + (last + 1) * columns_);
+    const std::ptrdiff_t oldWidth = columns_;
+    std::vector<std::uint8_t> line(cells_.begin() + y * oldWidth,
+                                   cells_.begin() + (last + 1) * oldWidth);
     const bool withCursor = row_ >= y && row_ <= last;
     const std::size_t cursorAt =
         withCursor ? static_cast<std::size_t>((row_ - y) * columns_ + column_) : 0;
@@ -57,7 +59,8 @@ void Screen::resize(int columns, int rows) {
   const int top = std::max(cursorRow - (rows - 1), 0);
   const int kept = std::min(total - top, rows);
   cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Blank);
-  std::copy_n(cells.begin() + top * columns, kept * columns, cells_.begin());
+  std::copy_n(cells.begin() + std::ptrdiff_t{top} * columns, std::ptrdiff_t{kept} * columns,
+              cells_.begin());
   wrapped_.assign(static_cast<std::size_t>(rows), false);
   std::copy_n(wrapped.begin() + top, kept, wrapped_.begin());
   if (kept > 0) wrapped_[static_cast<std::size_t>(kept - 1)] = false;  // it goes on nowhere
