@@ -253,7 +253,11 @@ int main(int argc, char** argv) {
       status = ExitTrouble;
       continue;
     }
-    if (headed) out.write((i == 0 ? "==> " : "\n==> ") + s->shown + " <==\n");
+    if (headed) {
+      out.write(i == 0 ? "==> " : "\n==> ");
+      out.write(s->shown);
+      out.write(" <==\n");
+    }
     const int fileStatus = show(m, *s, out, unicode);
     close(*s);
     if (out.failed()) break;

@@ -142,7 +142,10 @@ void StrayZeros::add(Records records, std::uint64_t firstNumber) {
 std::string StrayZeros::describe() const {
   std::string s = grfdump::count(count_, "record") + (count_ == 1 ? " has" : " have") +
                   " exponent byte 0 but other bytes set, read as zero: ";
-  for (std::size_t i = 0; i < first_.size(); ++i) s += (i == 0 ? "" : ", ") + std::to_string(first_[i]);
+  for (std::size_t i = 0; i < first_.size(); ++i) {
+    if (i != 0) s += ", ";
+    s += std::to_string(first_[i]);
+  }
   if (count_ > first_.size()) s += ", ...";
   return s;
 }
@@ -179,7 +182,8 @@ std::string Checker::report(std::string_view name) const {
   const std::string to = std::string(name) + ": ";
   const std::uint64_t compared = std::min(records_, samples());
   const auto signedUnits = [](std::int64_t units) {
-    return (units > 0 ? "+" : "-") + count(static_cast<std::uint64_t>(std::llabs(units)), "unit");
+    std::string text(units > 0 ? "+" : "-");
+    return text += count(static_cast<std::uint64_t>(std::llabs(units)), "unit");
   };
   std::string s = to + std::to_string(equal_) + " of " + count(compared, "record") +
                   (equal_ == 1 ? " is" : " are") +
@@ -190,8 +194,10 @@ std::string Checker::report(std::string_view name) const {
   const std::uint64_t differ = compared - equal_;
   if (differ != 0) {
     s += to + count(differ, "record") + (differ == 1 ? " differs: " : " differ: ");
-    for (std::size_t i = 0; i < first_.size(); ++i)
-      s += (i == 0 ? "" : ", ") + std::to_string(first_[i].record) + " (" + signedUnits(first_[i].units) + ')';
+    for (std::size_t i = 0; i < first_.size(); ++i) {
+      if (i != 0) s += ", ";
+      s += std::to_string(first_[i].record) + " (" + signedUnits(first_[i].units) + ')';
+    }
     if (differ > first_.size()) s += ", ...";
     s += '\n';
   }
@@ -333,7 +339,8 @@ void SvgPlot::write(Output& out, std::string_view title) const {
   s += "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
   bool first = true;
   const auto point = [&](std::uint64_t k, double v) {
-    s += (first ? "" : " ") + f(px(argumentOf(k))) + ',' + f(py(v));
+    if (!first) s += ' ';
+    s += f(px(argumentOf(k))) + ',' + f(py(v));
     first = false;
   };
   for (const Span& b : reduced_.buckets()) {
