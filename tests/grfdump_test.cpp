@@ -546,6 +546,10 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
   const Outcome closed = grfdump(s.dir, {}, {}, std::nullopt);
   EXPECT_EQ(closed.exitStatus, 2);
   EXPECT_EQ(closed.standardError, "grfdump: standard input: Bad file descriptor\n");
+  // Nor does a file opened meanwhile take its place.
+  const Outcome taken = shell(s.dir, "$G --check Graphic.GRF - <&-");
+  EXPECT_EQ(taken.exitStatus, 2);
+  EXPECT_EQ(taken.standardError, "grfdump: standard input: Bad file descriptor\n");
 }
 
 }  // namespace
