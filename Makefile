@@ -8,8 +8,8 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file
-BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file libxml2-utils
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 
