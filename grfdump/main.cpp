@@ -162,8 +162,7 @@ int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
   if (stopped) return status;
   if (reader.trailingBytes() != 0) {
     std::cerr << to << grfdump::count(reader.trailingBytes(), "byte")
-              << " after the last whole record (a record is " << grfdump::RecordSize
-              << " bytes)\n";
+              << " after the last whole record (a record is " << grfdump::RecordSize << " bytes)\n";
     return ExitTrouble;
   }
   if (number == 1) {

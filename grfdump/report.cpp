@@ -28,11 +28,13 @@ char* writeNumber(char* out, std::uint64_t n, int width) {
   char digits[20];
   int length = 0;
   do {
-    digits[sizeof digits - 1 - static_cast<std::size_t>(length++)] = static_cast<char>('0' + n % 10);
+    digits[sizeof digits - 1 - static_cast<std::size_t>(length++)] =
+        static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n != 0);
   for (int i = length; i < width; ++i) *out++ = ' ';
-  std::memcpy(out, digits + sizeof digits - static_cast<std::size_t>(length), static_cast<std::size_t>(length));
+  std::memcpy(out, digits + sizeof digits - static_cast<std::size_t>(length),
+              static_cast<std::size_t>(length));
   return out + length;
 }
 
@@ -161,7 +163,8 @@ void Checker::add(Records records) {
     if (settled()) return;
     ++records_;
     if (records_ > samples()) return;
-    const numeric::SixByteReal expected = sampler::sample(static_cast<std::int16_t>(records_)).value;
+    const numeric::SixByteReal expected =
+        sampler::sample(static_cast<std::int16_t>(records_)).value;
     if (record == expected) {
       ++equal_;
       continue;
@@ -186,11 +189,14 @@ std::string Checker::report(std::string_view name) const {
     return text += count(static_cast<std::uint64_t>(std::llabs(units)), "unit");
   };
   std::string s = to + std::to_string(equal_) + " of " + count(compared, "record") +
-                  (equal_ == 1 ? " is" : " are") +
-                  " the correctly rounded sine of " + (equal_ == 1 ? "its" : "their") + " argument\n";
+                  (equal_ == 1 ? " is" : " are") + " the correctly rounded sine of " +
+                  (equal_ == 1 ? "its" : "their") + " argument\n";
   if (records_ != samples())
-    s += to + "holds " + (records_ > samples() ? "more than " + std::to_string(samples()) : std::to_string(records_)) +
-         (records_ == 1 ? " record" : " records") + ", the program writes " + std::to_string(samples()) + '\n';
+    s += to + "holds " +
+         (records_ > samples() ? "more than " + std::to_string(samples())
+                               : std::to_string(records_)) +
+         (records_ == 1 ? " record" : " records") + ", the program writes " +
+         std::to_string(samples()) + '\n';
   const std::uint64_t differ = compared - equal_;
   if (differ != 0) {
     s += to + count(differ, "record") + (differ == 1 ? " differs: " : " differ: ");
@@ -244,10 +250,10 @@ void TextPlot::write(Output& out, int columns) const {
   constexpr unsigned BrailleBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const auto hit = [&](std::uint64_t x, int y) { return (dots[x] >> y & 1) != 0; };
   for (int row = 0; row < PlotRows; ++row) {
-    std::string line = row == 0               ? " 1 "
-                       : row == PlotRows / 2  ? " 0 "
-                       : row == PlotRows - 1  ? "-1 "
-                                              : "   ";
+    std::string line = row == 0              ? " 1 "
+                       : row == PlotRows / 2 ? " 0 "
+                       : row == PlotRows - 1 ? "-1 "
+                                             : "   ";
     for (std::uint64_t c = 0; c < static_cast<std::uint64_t>(width); ++c) {
       if (!unicode_) {
         line += hit(c, row) ? '*' : ' ';
@@ -304,22 +310,24 @@ void SvgPlot::write(Output& out, std::string_view title) const {
 
   std::string s;
   s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(Width, "%g") + "\" height=\"" +
-       number(Height, "%g") + "\" viewBox=\"0 0 " + number(Width, "%g") + ' ' + number(Height, "%g") +
+       number(Height, "%g") + "\" viewBox=\"0 0 " + number(Width, "%g") + ' ' +
+       number(Height, "%g") +
        "\" font-family=\"sans-serif\" font-size=\"12\">\n"
        "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-       "<text x=\"" + number(Width / 2, "%g") + "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">" +
+       "<text x=\"" +
+       number(Width / 2, "%g") + "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">" +
        xmlEscaped(title) + "</text>\n";
   // Axes, ticks and their labels.
   const double step = tickStep(xMax);
   const auto ticks = static_cast<int>(std::floor(xMax / step + 1e-9));
   s += "<g stroke=\"#888\" stroke-width=\"1\">\n";
-  s += "<line x1=\"" + f(Left) + "\" y1=\"" + f(py(0)) + "\" x2=\"" + f(Left + PlotWidth) + "\" y2=\"" +
-       f(py(0)) + "\"/>\n";
+  s += "<line x1=\"" + f(Left) + "\" y1=\"" + f(py(0)) + "\" x2=\"" + f(Left + PlotWidth) +
+       "\" y2=\"" + f(py(0)) + "\"/>\n";
   s += "<line x1=\"" + f(Left) + "\" y1=\"" + f(Top) + "\" x2=\"" + f(Left) + "\" y2=\"" +
        f(Top + PlotHeight) + "\"/>\n";
   for (int i = 0; i <= ticks; ++i)
-    s += "<line x1=\"" + f(px(i * step)) + "\" y1=\"" + f(py(0) - 4) + "\" x2=\"" + f(px(i * step)) +
-         "\" y2=\"" + f(py(0) + 4) + "\"/>\n";
+    s += "<line x1=\"" + f(px(i * step)) + "\" y1=\"" + f(py(0) - 4) + "\" x2=\"" +
+         f(px(i * step)) + "\" y2=\"" + f(py(0) + 4) + "\"/>\n";
   for (double y = -1; y <= 1; y += 0.5)
     s += "<line x1=\"" + f(Left - 4) + "\" y1=\"" + f(py(y)) + "\" x2=\"" + f(Left) + "\" y2=\"" +
          f(py(y)) + "\"/>\n";
@@ -332,9 +340,9 @@ void SvgPlot::write(Output& out, std::string_view title) const {
          number(y, "%g") + "</text>\n";
   s += "<text x=\"" + f(Left + PlotWidth) + "\" y=\"" + f(Height - 12) +
        "\" text-anchor=\"end\">x = k / 100</text>\n"
-       "<text x=\"14\" y=\"" + f(Top + PlotHeight / 2) +
-       "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " + f(Top + PlotHeight / 2) +
-       ")\">sin x (record k)</text>\n";
+       "<text x=\"14\" y=\"" +
+       f(Top + PlotHeight / 2) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " +
+       f(Top + PlotHeight / 2) + ")\">sin x (record k)</text>\n";
   // The samples: each bucket's lowest and highest, in the order they came.
   s += "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
   bool first = true;

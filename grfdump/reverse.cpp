@@ -53,7 +53,8 @@ std::string quoted(std::string_view line) {
 
 LineRecord recordOfLine(std::string_view line) noexcept {
   line = trimmed(line);
-  if (line.empty() || line == CsvHeader.substr(0, CsvHeader.size() - 1) || (line.starts_with("==> ") && line.ends_with(" <==")))
+  if (line.empty() || line == CsvHeader.substr(0, CsvHeader.size() - 1) ||
+      (line.starts_with("==> ") && line.ends_with(" <==")))
     return {LineRecord::Kind::Nothing};
   if (const auto record = bytesColumn(line)) return {LineRecord::Kind::Record, *record};
   if (const auto value = numeric::parseDecimal(line)) {
@@ -120,14 +121,16 @@ ReverseResult reverse(int handle, const std::string& name, Output& out, std::uin
           break;
         }
         case LineRecord::Kind::Nothing: break;
-        case LineRecord::Kind::TooLarge: return fail(quoted(trimmed(line)) + " is beyond the largest value");
+        case LineRecord::Kind::TooLarge:
+          return fail(quoted(trimmed(line)) + " is beyond the largest value");
         case LineRecord::Kind::Unknown:
           return fail(quoted(trimmed(line)) + " is no record, listing line or decimal number");
       }
       start = at = stop + 1;
     }
     if (out.failed()) return ReverseResult::Done;
-    std::memmove(buffer.data(), buffer.data() + std::min(start, have), have - std::min(start, have));
+    std::memmove(buffer.data(), buffer.data() + std::min(start, have),
+                 have - std::min(start, have));
     have -= std::min(start, have);
     if (have < Chunk && buffer.size() > 2 * Chunk) buffer.resize(2 * Chunk);
   }

@@ -22,9 +22,9 @@ constexpr std::array<T, Count> powers(unsigned base) {
   return p;
 }
 
-inline constexpr auto Pow5 = powers<Uint128, 55>(5);             // 5^54 < 2^126
-inline constexpr auto Pow10 = powers<std::uint64_t, 20>(10);     // 10^19 < 2^64
-inline constexpr auto Pow10Wide = powers<Uint128, 39>(10);       // 10^38 < 2^128
+inline constexpr auto Pow5 = powers<Uint128, 55>(5);          // 5^54 < 2^126
+inline constexpr auto Pow10 = powers<std::uint64_t, 20>(10);  // 10^19 < 2^64
+inline constexpr auto Pow10Wide = powers<Uint128, 39>(10);    // 10^38 < 2^128
 
 // floor(e * log10(2)) for |e| < 1650.
 constexpr int floorLog10Pow2(int e) { return (e * 78913) >> 18; }
@@ -62,7 +62,7 @@ Scaled scale(std::uint64_t x, int e2, int k) {
   const Uint128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
   const auto w0 = static_cast<std::uint64_t>(low), w1 = static_cast<std::uint64_t>(middle);
   const Uint128 top = ((high >> 64) + (middle >> 64)) << 64 | w1;  // words 2 and 1
-  const int s = k - e2;  // 0 .. 118
+  const int s = k - e2;                                            // 0 .. 118
   if (s == 0) return {static_cast<std::uint64_t>(top << 64 | w0), true};
   if (s < 64) {
     const std::uint64_t mask = (std::uint64_t{1} << s) - 1;
@@ -118,7 +118,8 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
 
   char text[20];
   int length = 0;
-  for (std::uint64_t v = d.digits; v != 0; v /= 10) text[19 - length++] = static_cast<char>('0' + v % 10);
+  for (std::uint64_t v = d.digits; v != 0; v /= 10)
+    text[19 - length++] = static_cast<char>('0' + v % 10);
   const char* digits = text + 20 - length;
   const int leading = d.exponent + length - 1;  // the decimal exponent of the first digit
 
@@ -224,7 +225,8 @@ class Big {
   void subtract(const Big& b) {
     std::int64_t borrow = 0;
     for (std::size_t i = 0; i < size_; ++i) {
-      std::int64_t d = std::int64_t{words_[i]} - borrow - (i < b.size_ ? std::int64_t{b.words_[i]} : 0);
+      std::int64_t d =
+          std::int64_t{words_[i]} - borrow - (i < b.size_ ? std::int64_t{b.words_[i]} : 0);
       borrow = d < 0 ? 1 : 0;
       words_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
     }
@@ -300,13 +302,15 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
   if (keptCount == 0) return Computed{};
   if (point - 1 >= 39) return Computed{SixByteReal{}, ArithmeticError::Overflow};  // above 1.7e38
   if (point <= -39) return Computed{};  // below 10^-39, which rounds to zero
-  const int exponent = static_cast<int>(point) - static_cast<int>(keptCount);  // value = D * 10^exponent
+  const int exponent =
+      static_cast<int>(point) - static_cast<int>(keptCount);  // value = D * 10^exponent
 
   // Up to 19 digits, a small exponent and below 10^38: in 128 bits.
   if (keptCount <= 19 && exponent >= -27 && point <= 38) {
     std::uint64_t d = 0;
     for (std::size_t i = 0; i < keptCount; ++i) d = d * 10 + static_cast<unsigned>(kept[i] - '0');
-    if (exponent >= 0) return pack(sign, Uint128{d} * Pow10Wide[static_cast<std::size_t>(exponent)], 0);
+    if (exponent >= 0)
+      return pack(sign, Uint128{d} * Pow10Wide[static_cast<std::size_t>(exponent)], 0);
     // d / 10^n = (d * 2^shift / 5^n) * 2^-(shift + n), the quotient at least 2^63.
     const int n = -exponent;
     const int shift = 127 - bitLength(d);

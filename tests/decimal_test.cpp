@@ -1,6 +1,8 @@
 // Decimal text of six-byte values against MPFR: every shortest decimal reads
 // back to its value and no shorter one does; every decimal parses to the
 // value MPFR rounds it to, ties away from zero, however long it is.
+#include "numeric/decimal.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "numeric/decimal.hpp"
 #include "numeric/stored_form.hpp"
 #include "tests/six_byte_oracle.hpp"
 
@@ -23,8 +24,9 @@ using oracle::parse;
 // What MPFR makes of a decimal: the value nearest to it, ties away; nullopt
 // for an overflow.
 std::optional<SixByteReal> readBack(const std::string& text) {
-  return oracle::nearestAway(
-      [&](mpfr_t z, mpfr_rnd_t rnd) { ASSERT_EQ(mpfr_set_str(z, text.c_str(), 10, rnd), 0) << text; });
+  return oracle::nearestAway([&](mpfr_t z, mpfr_rnd_t rnd) {
+    ASSERT_EQ(mpfr_set_str(z, text.c_str(), 10, rnd), 0) << text;
+  });
 }
 
 // v rounded to `digits` significant decimal digits in direction `rnd`, as
@@ -89,7 +91,8 @@ void expectShortest(const SixByteReal& stored) {
     mpfr_abs(theirs.v, theirs.v, MPFR_RNDN);
     mpfr_sub(ours.v, ours.v, theirs.v, MPFR_RNDN);  // above zero only by the noise of a tie
     mpfr_div(ours.v, ours.v, v.v, MPFR_RNDN);
-    ASSERT_LT(mpfr_get_d(ours.v, MPFR_RNDN), 1e-100) << hex(a) << ": " << nearest << " is nearer than " << text;
+    ASSERT_LT(mpfr_get_d(ours.v, MPFR_RNDN), 1e-100)
+        << hex(a) << ": " << nearest << " is nearer than " << text;
   }
 }
 
@@ -107,11 +110,11 @@ TEST(ShortestDecimal, KnownValuesAndTheirText) {
       {"7A 71 3D 0A D7 23", "0.01"},
       {"82 21 A2 DA 0F 49", "3.14159265359"},
       {"7A B0 48 57 D6 23", "0.00999983333418"},  // sample 1
-      {"81 01 00 00 00 00", "1.000000000002"},  // 1 + 2^-39
+      {"81 01 00 00 00 00", "1.000000000002"},    // 1 + 2^-39
       {"01 00 00 00 00 00", "2.938735877056e-39"},
       {"FF FF FF FF FF 7F", "1.701411834603e+38"},
       {"71 00 00 00 00 00", "1.52587890625e-05"},  // 2^-16: below 10^-4, with an exponent
-      {"B0 00 00 00 00 00", "140737488355300"},  // 2^47: 13 digits, then places up to 10^14
+      {"B0 00 00 00 00 00", "140737488355300"},    // 2^47: 13 digits, then places up to 10^14
       {"B1 00 00 00 00 00", "281474976710700"},
       {"B2 00 00 00 00 00", "562949953421300"},
       {"B3 00 00 00 00 00", "1.125899906843e+15"},
@@ -134,7 +137,7 @@ TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
     if (HasFatalFailure()) return;
     fourteen += significantDigits(numeric::shortestDecimal(a)) == 14;
   }
-  EXPECT_GT(fourteen, 0);      // a few need 14 digits: the spacing of 13 can exceed a unit
+  EXPECT_GT(fourteen, 0);  // a few need 14 digits: the spacing of 13 can exceed a unit
   EXPECT_LT(fourteen, 40000 / 50);
 }
 
@@ -159,7 +162,7 @@ TEST(ParseDecimal, TiesAndNearTiesRoundAsTheNumberTypeDoes) {
       {"1e-39", "00 00 00 00 00 00"},
       {"1e-99999999999999", "00 00 00 00 00 00"},
       {"1.701411834603e38", "FF FF FF FF FF 7F"},
-      {"1.7014118346039186e38", "FF FF FF FF FF 7F"},  // just below largest + half a unit
+      {"1.7014118346039186e38", "FF FF FF FF FF 7F"},        // just below largest + half a unit
       {"170141183460391860479231967448702910464", nullptr},  // largest + half a unit: a tie
       {"1.7014118346039187e38", nullptr},
       {"1e39", nullptr},
@@ -238,7 +241,8 @@ TEST(ParseDecimal, RefusesWhatIsNotADecimalNumber) {
 TEST(StoredForm, HexBothWaysAndDistancesInUnitsInTheLastPlace) {
   EXPECT_EQ(numeric::hex(parse("7A B0 48 57 D6 23")), "7A B0 48 57 D6 23");
   EXPECT_EQ(numeric::parseHex("7a b0 48 57 d6 23"), parse("7A B0 48 57 D6 23"));
-  for (const char* bad : {"7A B0 48 57 D6", "7A B0 48 57 D6 2G", "7A-B0 48 57 D6 23", "7A B0 48 57 D6 23 "})
+  for (const char* bad :
+       {"7A B0 48 57 D6", "7A B0 48 57 D6 2G", "7A-B0 48 57 D6 23", "7A B0 48 57 D6 23 "})
     EXPECT_FALSE(numeric::parseHex(bad).has_value()) << bad;
 
   struct Case {
@@ -247,10 +251,10 @@ TEST(StoredForm, HexBothWaysAndDistancesInUnitsInTheLastPlace) {
     std::int64_t distance;  // a - b
   };
   const Case cases[] = {
-      {"01 00 00 00 00 00", "00 00 00 00 00 00", 1},   // the smallest is one step above zero
-      {"01 00 00 00 00 00", "01 00 00 00 00 80", 2},   // and two above its negative
-      {"00 12 34 56 78 9A", "00 00 00 00 00 00", 0},   // stray bytes count as zero
-      {"81 00 00 00 00 00", "80 FF FF FF FF 7F", 1},   // across a power of two
+      {"01 00 00 00 00 00", "00 00 00 00 00 00", 1},  // the smallest is one step above zero
+      {"01 00 00 00 00 00", "01 00 00 00 00 80", 2},  // and two above its negative
+      {"00 12 34 56 78 9A", "00 00 00 00 00 00", 0},  // stray bytes count as zero
+      {"81 00 00 00 00 00", "80 FF FF FF FF 7F", 1},  // across a power of two
       {"80 FF FF FF FF 7F", "81 00 00 00 00 00", -1},
       {"81 00 00 00 00 80", "80 FF FF FF FF FF", -1},  // the same for negatives
       {"FF FF FF FF FF 7F", "FF FF FF FF FF FF", 2 * ((std::int64_t{255} << 39) - 1) + 2},

@@ -215,7 +215,8 @@ TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
     for (const std::string command :
          {"$G F | $G -r", "$G --csv F | $G -r", "$G F | $G -r -", "$G --csv F > t; $G -r t"}) {
       std::string line = command;
-      for (std::size_t at; (at = line.find(" F")) != std::string::npos;) line.replace(at, 2, " " + file);
+      for (std::size_t at; (at = line.find(" F")) != std::string::npos;)
+        line.replace(at, 2, " " + file);
       const Outcome o = shell(dir, line);
       EXPECT_EQ(o.exitStatus, 0) << line << o.standardError;
       EXPECT_TRUE(o.standardOutput == bytes) << line;
@@ -226,7 +227,8 @@ TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
     for (std::size_t at = 0; at < bytes.size(); at += RecordSize) {
       const bool zero = bytes[at] == 0;
       const std::string want = zero ? std::string(RecordSize, '\0') : bytes.substr(at, RecordSize);
-      ASSERT_TRUE(values.standardOutput.substr(at, RecordSize) == want) << file << " record " << at / 6 + 1;
+      ASSERT_TRUE(values.standardOutput.substr(at, RecordSize) == want)
+          << file << " record " << at / 6 + 1;
     }
   }
 }
@@ -243,7 +245,8 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   std::string hex;
   for (std::size_t at = 0; at < ties.standardOutput.size(); at += RecordSize) {
     numeric::SixByteReal::Bytes b{};
-    for (std::size_t i = 0; i < RecordSize; ++i) b[i] = static_cast<std::uint8_t>(ties.standardOutput[at + i]);
+    for (std::size_t i = 0; i < RecordSize; ++i)
+      b[i] = static_cast<std::uint8_t>(ties.standardOutput[at + i]);
     hex += numeric::hex(numeric::fromBytes(b)) + "\n";
   }
   EXPECT_EQ(hex,
@@ -310,8 +313,9 @@ TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
     EXPECT_EQ(o.standardError, c.error) << c.args[0];
   }
   // The good file after the missing one is still listed.
-  EXPECT_NE(grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.find("==> Graphic.GRF <=="),
-            std::string::npos);
+  EXPECT_NE(
+      grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.find("==> Graphic.GRF <=="),
+      std::string::npos);
 
   // Permission bits, as a user they apply to.
   const Outcome locked = support::run({.argv = {support::grfdumpPath(), "locked.GRF"},
@@ -324,10 +328,16 @@ TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
 // Standard output full or closed, in every mode: a message and status 2.
 TEST(Faults, EveryModeChecksItsWrites) {
   const Sampled s;
-  support::writeFile(s.dir / "listing", lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput)[0] + "\n");
-  const std::vector<std::string> commands = {
-      "$G Graphic.GRF",  "$G --csv Graphic.GRF", "$G --check Graphic.GRF",
-      "$G --plot Graphic.GRF", "$G --svg Graphic.GRF", "$G -r listing", "$G --help", "$G --version"};
+  support::writeFile(s.dir / "listing",
+                     lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput)[0] + "\n");
+  const std::vector<std::string> commands = {"$G Graphic.GRF",
+                                             "$G --csv Graphic.GRF",
+                                             "$G --check Graphic.GRF",
+                                             "$G --plot Graphic.GRF",
+                                             "$G --svg Graphic.GRF",
+                                             "$G -r listing",
+                                             "$G --help",
+                                             "$G --version"};
   for (const auto& command : commands) {
     const Outcome full = shell(s.dir, command + " >/dev/full");
     EXPECT_EQ(full.exitStatus, 2) << command;
@@ -370,7 +380,8 @@ TEST(Faults, MemoryStaysBoundedWhateverTheInputSize) {
       {"$P --check /dev/zero | tail -1",
        "/dev/zero: largest difference: -70368743829045 units in the last place at record 157, -1 "
        "in value at record 157\n"},
-      {"$P /dev/zero | head -n 2000000 | tail -n 1", "2000000  00 00 00 00 00 00                    0\n"},
+      {"$P /dev/zero | head -n 2000000 | tail -n 1",
+       "2000000  00 00 00 00 00 00                    0\n"},
       {"$P --csv large.GRF | tail -n 1", "20000000,00 00 00 00 00 00,0,\n"},
       {"$P --plot large.GRF | sed -n 9p | cut -c1-4", " 0 *\n"},
       {"$P --svg large.GRF | grep -c '<text'", "12\n"},
@@ -399,8 +410,10 @@ TEST(Names, ShownSafelyInXmlAndOnTheTerminal) {
   const std::string name = "bad\xff\x1b[31m<&\">.GRF";
   support::writeFile(s.dir / name, sampleFile().substr(0, 60));
   const std::string shown = "bad\\xFF\\x1B[31m<&\">.GRF";
-  const Outcome svg = shell(s.dir, "$G --svg \"$(printf 'bad\\377\\033[31m<&\">.GRF')\" > out.svg && "
-                                   "xmllint --noout out.svg && xmllint --xpath 'string(//*[local-name()=\"text\"][1])' out.svg");
+  const Outcome svg = shell(
+      s.dir,
+      "$G --svg \"$(printf 'bad\\377\\033[31m<&\">.GRF')\" > out.svg && "
+      "xmllint --noout out.svg && xmllint --xpath 'string(//*[local-name()=\"text\"][1])' out.svg");
   EXPECT_EQ(svg.exitStatus, 0) << svg.standardError;
   EXPECT_EQ(svg.standardOutput, shown + "\n");
 
@@ -417,16 +430,19 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
     std::size_t width;  // the longest a line may be
   };
   const Case cases[] = {{"60", 60}, {"2147483647", 1000}, {"99999999999999999999", 1000},
-                        {"-5", 80}, {"abc", 80},        {"0", 80}, {"1", 13}};
+                        {"-5", 80}, {"abc", 80},          {"0", 80},
+                        {"1", 13}};
   for (const auto& c : cases) {
-    const Outcome o = grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
+    const Outcome o =
+        grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
     EXPECT_EQ(o.exitStatus, 0) << c.columns;
     const auto rows = lines(o.standardOutput);
     ASSERT_EQ(rows.size(), 16u) << c.columns;
     std::size_t longest = 0;
     for (const auto& r : rows) {
       longest = std::max(longest, r.size());
-      for (const char ch : r) EXPECT_TRUE(ch == ' ' || ch == '*' || ch == '-' || ch == '0' || ch == '1') << r;
+      for (const char ch : r)
+        EXPECT_TRUE(ch == ' ' || ch == '*' || ch == '-' || ch == '0' || ch == '1') << r;
     }
     EXPECT_LE(longest, c.width) << c.columns;
     EXPECT_GT(longest, c.width * 3 / 4) << c.columns;
@@ -455,7 +471,8 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
     EXPECT_EQ(svg.exitStatus, 0) << t.file;
     std::vector<std::string> labels;
     for (const auto& line : lines(svg.standardOutput)) {
-      if (line.find("text-anchor=\"middle\">") == std::string::npos || line.find("font-size") != std::string::npos)
+      if (line.find("text-anchor=\"middle\">") == std::string::npos ||
+          line.find("font-size") != std::string::npos)
         continue;
       const auto from = line.find('>') + 1;
       labels.push_back(line.substr(from, line.find('<', from) - from));
@@ -515,16 +532,19 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
       {{"--frobnicate", "Graphic.GRF"}, 2, ""},
       {{"--csv", "--check", "Graphic.GRF"}, 2, ""},
       {{"--svg", "Graphic.GRF", "Graphic.GRF"}, 2, ""},
-      {{"--check", "Graphic.GRF", "--", "--check"}, 1,
+      {{"--check", "Graphic.GRF", "--", "--check"},
+       1,
        "Graphic.GRF: 1260 of 1260 records are the correctly rounded sine of their argument\n"
        "Graphic.GRF: largest difference: none\n--check: 1 of 1 record is"},
-      {{"--", "--check", "--check"}, 0,
+      {{"--", "--check", "--check"},
+       0,
        "==> --check <==\n     1  7A B0 48 57 D6 23     0.00999983333418\n\n==> --check <==\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = grfdump(s.dir, c.args);
     EXPECT_EQ(o.exitStatus, c.status) << c.args[0] << ' ' << c.args.back();
-    EXPECT_EQ(o.standardOutput.substr(0, c.output.size()), c.output) << c.args[0] << ' ' << c.args.back();
+    EXPECT_EQ(o.standardOutput.substr(0, c.output.size()), c.output)
+        << c.args[0] << ' ' << c.args.back();
     if (c.status == 2) {
       EXPECT_NE(o.standardError.find("Try 'grfdump --help'."), std::string::npos);
     }
@@ -534,14 +554,17 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
   // pipe, a file that was read from already, a socket.
   const Outcome piped = grfdump(s.dir, {"--check"}, {}, sampleFile());
   EXPECT_EQ(piped.exitStatus, 0);
-  EXPECT_EQ(lines(piped.standardOutput)[0],
-            "standard input: 1260 of 1260 records are the correctly rounded sine of their argument");
-  const Outcome after = shell(s.dir, "(dd bs=6 count=1 of=/dev/null 2>/dev/null; $G -) < Graphic.GRF");
+  EXPECT_EQ(
+      lines(piped.standardOutput)[0],
+      "standard input: 1260 of 1260 records are the correctly rounded sine of their argument");
+  const Outcome after =
+      shell(s.dir, "(dd bs=6 count=1 of=/dev/null 2>/dev/null; $G -) < Graphic.GRF");
   EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23     0.01999866669334");
   const std::string socket = throughSocket({support::grfdumpPath(), "--check", "-"}, sampleFile());
-  EXPECT_EQ(socket,
-            "standard input: 1260 of 1260 records are the correctly rounded sine of their argument\n"
-            "standard input: largest difference: none\n");
+  EXPECT_EQ(
+      socket,
+      "standard input: 1260 of 1260 records are the correctly rounded sine of their argument\n"
+      "standard input: largest difference: none\n");
   // Standard input closed is a read error, not an empty file.
   const Outcome closed = grfdump(s.dir, {}, {}, std::nullopt);
   EXPECT_EQ(closed.exitStatus, 2);
