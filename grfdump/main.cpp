@@ -185,6 +185,7 @@ int finish(grfdump::Output& out, int status) {
 
 int main(int argc, char** argv) {
   host::holdClosedStandardHandles();
+  host::failWritesPastTheFileSizeLimit();
   grfdump::Output out(host::StandardOutput);
 
   std::optional<Mode> mode;

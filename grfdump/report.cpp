@@ -48,6 +48,17 @@ double argumentOf(std::uint64_t record) {
   return static_cast<double>(record) / numeric::toDouble(sampler::SampleDivisor);
 }
 
+// Not a control, nor an invisible character that changes how the text
+// around it is shown (direction marks and overrides, separators), nor one
+// that XML cannot hold.
+bool isPrintable(char32_t c) {
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+      (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF)
+    return false;
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
 }  // namespace
 
 std::string count(std::uint64_t n, std::string_view noun) {
@@ -60,9 +71,7 @@ std::string printableName(std::string_view name) {
   std::string s;
   while (!name.empty()) {
     const auto d = console::decodeUtf8(name);
-    const bool printable = d && d->character >= 0x20 && d->character != 0x7F &&
-                           !(d->character >= 0x80 && d->character < 0xA0) &&
-                           d->character != 0xFFFE && d->character != 0xFFFF;
+    const bool printable = d && isPrintable(d->character);
     if (printable) {
       s.append(name.substr(0, d->length));
       name.remove_prefix(d->length);

@@ -1,6 +1,7 @@
 #include "host/stream.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +49,8 @@ void holdClosedStandardHandles() noexcept {
     if (null >= 0 && null != fd) ::close(null);  // takes the lowest free handle: fd
   }
 }
+
+void failWritesPastTheFileSizeLimit() noexcept { ::signal(SIGXFSZ, SIG_IGN); }
 
 const char* errorText(StreamError error) noexcept { return std::strerror(error); }
 

@@ -43,6 +43,10 @@ void closeReading(int handle) noexcept;
 // the program opens takes the handle's place.
 void holdClosedStandardHandles() noexcept;
 
+// A write past the file-size limit fails with EFBIG, to be reported like any
+// other write error, instead of ending the process with SIGXFSZ.
+void failWritesPastTheFileSizeLimit() noexcept;
+
 // The system's description of an error: "No space left on device".
 const char* errorText(StreamError error) noexcept;
 

@@ -346,6 +346,10 @@ TEST(Faults, EveryModeChecksItsWrites) {
     EXPECT_EQ(closed.exitStatus, 2) << command;
     EXPECT_EQ(closed.standardError, "grfdump: write error: Bad file descriptor\n") << command;
   }
+  // Past the file-size limit: the same, not an end by SIGXFSZ.
+  const Outcome limited = shell(s.dir, "$G Graphic.GRF > out", {{RLIMIT_FSIZE, 1000}});
+  EXPECT_EQ(limited.exitStatus, 2);
+  EXPECT_EQ(limited.standardError, "grfdump: write error: File too large\n");
 }
 
 // A reader that goes away ends the listing at once and quietly: by SIGPIPE,
@@ -417,8 +421,9 @@ TEST(Names, ShownSafelyInXmlAndOnTheTerminal) {
   EXPECT_EQ(svg.exitStatus, 0) << svg.standardError;
   EXPECT_EQ(svg.standardOutput, shown + "\n");
 
-  const Outcome missing = grfdump(s.dir, {"--check", "\x1b]0;x\x07\xc3"});
-  EXPECT_EQ(missing.standardError, "grfdump: \\x1B]0;x\\x07\\xC3: No such file or directory\n");
+  const Outcome missing = grfdump(s.dir, {"--check", "\x1b]0;x\x07\xc3 \u202e\u00e9"});
+  EXPECT_EQ(missing.standardError,
+            "grfdump: \\x1B]0;x\\x07\\xC3 \\xE2\\x80\\xAE\u00e9: No such file or directory\n");
   const Outcome listed = grfdump(s.dir, {name, name});
   EXPECT_EQ(listed.standardOutput.substr(0, shown.size() + 9), "==> " + shown + " <==\n");
 }
