@@ -257,7 +257,8 @@ TEST(StoredForm, HexBothWaysAndDistancesInUnitsInTheLastPlace) {
       {"81 00 00 00 00 00", "80 FF FF FF FF 7F", 1},  // across a power of two
       {"80 FF FF FF FF 7F", "81 00 00 00 00 00", -1},
       {"81 00 00 00 00 80", "80 FF FF FF FF FF", -1},  // the same for negatives
-      {"FF FF FF FF FF 7F", "FF FF FF FF FF FF", 2 * ((std::int64_t{255} << 39) - 1) + 2},
+      {"FF FF FF FF FF 7F", "FF FF FF FF FF FF",
+       2 * ((std::int64_t{255} << SixByteReal::FractionBits) - 1) + 2},
   };
   for (const auto& c : cases)
     EXPECT_EQ(numeric::ulpDistance(parse(c.a), parse(c.b)), c.distance) << c.a << " - " << c.b;

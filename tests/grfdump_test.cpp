@@ -228,7 +228,7 @@ TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
       const bool zero = bytes[at] == 0;
       const std::string want = zero ? std::string(RecordSize, '\0') : bytes.substr(at, RecordSize);
       ASSERT_TRUE(values.standardOutput.substr(at, RecordSize) == want)
-          << file << " record " << at / 6 + 1;
+          << file << " record " << at / RecordSize + 1;
     }
   }
 }
