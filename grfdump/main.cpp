@@ -90,13 +90,15 @@ void close(const Source& s) {
   if (s.handle != host::StandardInput) host::closeReading(s.handle);
 }
 
-// Reads the records of one file into whatever the mode makes of them, then
-// says what was wrong with the file. Returns the file's exit status.
+// What the modes that show a file only at its end keep while reading it.
 struct Shown {
   grfdump::Checker checker;
   std::optional<grfdump::TextPlot> plot;
   grfdump::SvgPlot svg;
 };
+
+// Reads the records of one file into whatever the mode makes of them, then
+// says what was wrong with the file. Returns the file's exit status.
 
 int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
   grfdump::RecordReader reader(s.handle);

@@ -100,8 +100,9 @@ class Checker {
 // ============================================================================
 
 // The records reduced to what a plot can show, in bounded memory whatever
-// their number: up to Buckets buckets of consecutive records, two merged
-// into one whenever they run out. Each holds what `Fold` keeps.
+// their number: up to Buckets buckets of consecutive records, each bucket
+// what Bucket::merge keeps of them; when they run out, neighbours are merged
+// two into one and each bucket takes twice as many records from then on.
 template <typename Bucket>
 class Reduced {
  public:
