@@ -99,7 +99,6 @@ struct Shown {
 
 // Reads the records of one file into whatever the mode makes of them, then
 // says what was wrong with the file. Returns the file's exit status.
-
 int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
   grfdump::RecordReader reader(s.handle);
   grfdump::StrayZeros stray;
@@ -128,7 +127,11 @@ int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
       case Mode::Svg: shown.svg.add(records); break;
       case Mode::Reverse: break;
     }
-    if (mode != Mode::Listing && mode != Mode::Csv) number += records.size();
+    if (mode == Mode::Listing || mode == Mode::Csv) {
+      out.flush();  // shown as it comes, from a slow pipe too
+    } else {
+      number += records.size();
+    }
     if (out.failed()) return ExitTrouble;
     // A record past the last sample settles the check: no need to read on.
     if (mode == Mode::Check && shown.checker.settled()) {
@@ -158,8 +161,7 @@ int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
   }
   out.flush();
 
-  // Whatever was shown, a file that cannot be read or is not whole records
-  // is bad input.
+  // Whatever was shown, a file that is not whole records is bad input.
   if (stray.count() != 0) std::cerr << to << stray.describe() << '\n';
   if (stopped) return status;
   if (reader.trailingBytes() != 0) {
