@@ -1,5 +1,6 @@
 #include "numeric/decimal.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -201,6 +202,27 @@ class Big {
     trim();
   }
 
+  void multiply(std::uint64_t factor) {
+    Uint128 carry = 0;
+    for (std::size_t i = 0; i < size_; ++i) {
+      carry += Uint128{words_[i]} * factor;
+      words_[i] = static_cast<std::uint32_t>(carry);
+      carry >>= 32;
+    }
+    for (; carry != 0; carry >>= 32) words_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  // floor(*this / 2^bits), which must be below 2^128.
+  Uint128 shiftedDown(int bits) const {
+    const auto first = static_cast<std::size_t>(bits / 32);
+    const int rest = bits % 32;
+    Uint128 z = 0;
+    for (std::size_t i = size_; i-- > first;) z = z << 32 | words_[i];
+    z >>= rest;
+    if (rest != 0 && first + 5 <= size_) z |= Uint128{words_[first + 4]} << (128 - rest);
+    return z;
+  }
+
   void shiftRightOne() {
     for (std::size_t i = 0; i < size_; ++i) {
       words_[i] >>= 1;
@@ -318,8 +340,8 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
     return pack(sign, (Uint128{d} << shift) / divisor, shift + n);
   }
 
-  // Otherwise exactly, in big integers: floor(D * 10^exponent * 2^s) to 64
-  // bits by long division.
+  // Otherwise exactly, in big integers: floor(D * 10^exponent * 2^s), the
+  // quotient of two of them, 43 or 44 bits long.
   Big numerator, denominator(1);
   for (std::size_t i = 0; i < keptCount; i += 9) {
     std::uint32_t chunk = 0, scale = 1;
@@ -333,19 +355,27 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
     numerator.multiplyByPow10(exponent);
   else
     denominator.multiplyByPow10(-exponent);
-  const int s = 63 - (numerator.bitLength() - denominator.bitLength());  // quotient in (2^62, 2^64)
+  const int s = 43 - (numerator.bitLength() - denominator.bitLength());  // quotient in (2^42, 2^44)
   if (s > 0)
     numerator.shiftLeft(s);
   else
     denominator.shiftLeft(-s);
-  denominator.shiftLeft(63);
-  std::uint64_t quotient = 0;
-  for (int bit = 63; bit >= 0; --bit) {
-    if (numerator >= denominator) {
-      numerator.subtract(denominator);
-      quotient |= std::uint64_t{1} << bit;
-    }
-    denominator.shiftRightOne();
+
+  // The top bits of both give the quotient or a little less: with the
+  // denominator's top 64 bits t (t >= 2^63) and the numerator's bits from
+  // the same place n, n / (t + 1) falls short of the quotient by less than
+  // 2^44 / 2^63 + 1. The remainder then settles it.
+  const int cut = std::max(denominator.bitLength() - 64, 0);
+  const Uint128 top = numerator.shiftedDown(cut);
+  const auto divisor = static_cast<std::uint64_t>(denominator.shiftedDown(cut));
+  auto quotient =
+      static_cast<std::uint64_t>(cut == 0 ? top / divisor : top / (Uint128{divisor} + 1));
+  Big product = denominator;
+  product.multiply(quotient);
+  numerator.subtract(product);
+  while (numerator >= denominator) {
+    numerator.subtract(denominator);
+    ++quotient;
   }
   return pack(sign, quotient, s);
 }
