@@ -277,7 +277,7 @@ void TextPlot::write(Output& out, int columns) const {
       else
         console::appendUtf8(line, U'\u2800' + bits);
     }
-    while (line.back() == ' ') line.pop_back();
+    while (!line.empty() && line.back() == ' ') line.pop_back();
     out.write(line);
     out.write("\n");
   }

@@ -455,6 +455,17 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
   const Outcome braille = grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C.UTF-8"}});
   EXPECT_NE(braille.standardOutput.find("\xe2\xa3"), std::string::npos);  // braille dots
 
+  // Values beyond the axis stay on its ends; the rows between are empty lines.
+  support::writeFile(s.dir / "ends.GRF", std::string("\xff\0\0\0\0\0\xff\0\0\0\0\x80", 12));
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    const Outcome ends = grfdump(s.dir, {"--plot", "ends.GRF"}, {{"LC_ALL", locale}});
+    EXPECT_EQ(ends.exitStatus, 0) << locale;
+    const auto rows = lines(ends.standardOutput);
+    ASSERT_EQ(rows.size(), 16u) << locale;
+    EXPECT_EQ(rows[1], "") << locale;
+    EXPECT_EQ(rows[8], " 0") << locale;
+  }
+
   // x labels: 0.02 apart for 10 records, 2 for the file, 20000 for 10 million.
   support::writeFile(s.dir / "ten.GRF", sampleFile().substr(0, 10 * RecordSize));
   {
