@@ -193,6 +193,21 @@ TEST(Listing, LinesAndRowsOfTheFile) {
             "2,81 00 00 00 00 00,1,\n");
 }
 
+// A record that has come is listed before the next one comes: the writer
+// here sends the second only once the first line is out (or after 10 s).
+TEST(Listing, ShowsEachRecordAsItComes) {
+  const TempDir dir;
+  const Outcome o =
+      shell(dir,
+            "(printf '\\201\\0\\0\\0\\0\\0'; i=0; while [ ! -s out ] && [ $i -lt 200 ]; do "
+            "sleep 0.05; i=$((i+1)); done; [ -s out ] || echo waited >&2; "
+            "printf '\\202\\0\\0\\0\\0\\0') | $G > out; cat out");
+  EXPECT_EQ(o.standardError, "");
+  EXPECT_EQ(o.standardOutput,
+            "     1  81 00 00 00 00 00                    1\n"
+            "     2  82 00 00 00 00 00                    2\n");
+}
+
 // ----------------------------------------------------------------------------
 // Round trips through the listing, CSV and -r
 // ----------------------------------------------------------------------------
