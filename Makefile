@@ -12,8 +12,8 @@ BENCH_DIR := build/bench
 
 BUILD_PACKAGES := cmake g++ make
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-	binutils git lintian mandoc clang-format clang-tidy
-BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
+	binutils git lintian mandoc clang-format clang-tidy libxml2-utils
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 

@@ -3,231 +3,376 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <cstring>
 
+#include "console/utf8.hpp"
+#include "numeric/decimal.hpp"
+#include "numeric/stored_form.hpp"
 #include "sampler/samples.hpp"
 
 namespace grfdump {
 
 namespace {
 
-std::string number(double value, const char* format = "%.12g") {
+std::string number(double value, const char* format) {
   char text[32];
   std::snprintf(text, sizeof text, format, value);
   return text;
 }
 
-const char* noteOf(const numeric::SixByteReal& a) {
-  return hasStrayBytes(a) ? "zero with stray bytes" : "";
+constexpr std::string_view StrayNote = "zero with stray bytes";
+
+// The decimal digits of n at `out`, at least `width` characters with spaces
+// before them; returns the end.
+char* writeNumber(char* out, std::uint64_t n, int width) {
+  char digits[20];
+  int length = 0;
+  do {
+    digits[sizeof digits - 1 - static_cast<std::size_t>(length++)] =
+        static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  for (int i = length; i < width; ++i) *out++ = ' ';
+  std::memcpy(out, digits + sizeof digits - static_cast<std::size_t>(length),
+              static_cast<std::size_t>(length));
+  return out + length;
 }
 
-// The position of a value among all values in order, zero at 0: the steps
-// between neighbouring values from one value to another is the difference.
-std::int64_t ordinal(const numeric::SixByteReal& a) {
-  const auto b = a.bytes();
-  if (b[0] == 0) return 0;
-  const std::uint64_t bits = a.stored() >> 8;
-  const auto magnitude = static_cast<std::int64_t>((std::uint64_t{b[0]} - 1) << 39 |
-                                                   (bits & ((std::uint64_t{1} << 39) - 1))) +
-                         1;
-  return (bits >> 39) != 0 ? -magnitude : magnitude;
+char* writeText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// The x values of the samples: record k stands at k / 100.
+double argumentOf(std::uint64_t record) {
+  return static_cast<double>(record) / numeric::toDouble(sampler::SampleDivisor);
+}
+
+// Not a control, nor an invisible character that changes how the text
+// around it is shown (direction marks and overrides, separators), nor one
+// that XML cannot hold.
+bool isPrintable(char32_t c) {
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  if ((c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+      (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF)
+    return false;
+  return c != 0xFFFE && c != 0xFFFF;
 }
 
 }  // namespace
 
-std::string hexBytes(const numeric::SixByteReal& a) {
+std::string count(std::uint64_t n, std::string_view noun) {
+  std::string s = std::to_string(n) + ' ' + std::string(noun);
+  if (n != 1) s += 's';
+  return s;
+}
+
+std::string printableName(std::string_view name) {
   std::string s;
-  for (const std::uint8_t b : a.bytes()) {
-    char pair[4];
-    std::snprintf(pair, sizeof pair, s.empty() ? "%02X" : " %02X", b);
-    s += pair;
+  while (!name.empty()) {
+    const auto d = console::decodeUtf8(name);
+    const bool printable = d && isPrintable(d->character);
+    if (printable) {
+      s.append(name.substr(0, d->length));
+      name.remove_prefix(d->length);
+      continue;
+    }
+    const std::size_t length = d ? d->length : 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[i]));
+      s += escaped;
+    }
+    name.remove_prefix(length);
   }
   return s;
 }
 
-bool hasStrayBytes(const numeric::SixByteReal& a) { return a.isZero() && a.stored() != 0; }
+std::string xmlEscaped(std::string_view text) {
+  std::string s;
+  for (const char c : text) {
+    switch (c) {
+      case '&': s += "&amp;"; break;
+      case '<': s += "&lt;"; break;
+      case '>': s += "&gt;"; break;
+      case '"': s += "&quot;"; break;
+      case '\'': s += "&apos;"; break;
+      default: s += c;
+    }
+  }
+  return s;
+}
 
 // ============================================================================
 // Listing and CSV
 // ============================================================================
 
-void writeListing(std::ostream& out, const SampleTable& table) {
-  for (std::size_t i = 0; i < table.records.size(); ++i) {
-    const auto& r = table.records[i];
-    char line[96];
-    std::snprintf(line, sizeof line, "%6zu  %s  %19s", i + 1, hexBytes(r).c_str(),
-                  number(numeric::toDouble(r)).c_str());
-    out << line;
-    if (hasStrayBytes(r)) out << "  " << noteOf(r);
-    out << '\n';
+char* writeListingLine(char* out, std::uint64_t number, const numeric::SixByteReal& a) noexcept {
+  constexpr int NumberWidth = 6, ValueWidth = 19;
+  out = writeNumber(out, number, NumberWidth);
+  *out++ = ' ';
+  *out++ = ' ';
+  out = numeric::writeHex(a, out);
+  char value[numeric::MaxShortestLength];
+  const auto length = static_cast<int>(numeric::writeShortest(a, value) - value);
+  for (int i = std::min(length, ValueWidth); i < ValueWidth + 2; ++i) *out++ = ' ';
+  out = writeText(out, {value, static_cast<std::size_t>(length)});
+  if (numeric::hasStrayBytes(a)) {
+    *out++ = ' ';
+    *out++ = ' ';
+    out = writeText(out, StrayNote);
+  }
+  *out++ = '\n';
+  return out;
+}
+
+char* writeCsvLine(char* out, std::uint64_t number, const numeric::SixByteReal& a) noexcept {
+  out = writeNumber(out, number, 0);
+  *out++ = ',';
+  out = numeric::writeHex(a, out);
+  *out++ = ',';
+  out = numeric::writeShortest(a, out);
+  *out++ = ',';
+  if (numeric::hasStrayBytes(a)) out = writeText(out, StrayNote);
+  *out++ = '\n';
+  return out;
+}
+
+// ============================================================================
+// Zeros with stray bytes
+// ============================================================================
+
+void StrayZeros::add(Records records, std::uint64_t firstNumber) {
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!numeric::hasStrayBytes(records[i])) continue;
+    if (first_.size() < Named) first_.push_back(firstNumber + i);
+    ++count_;
   }
 }
 
-void writeCsv(std::ostream& out, const SampleTable& table) {
-  out << "record,bytes,value,note\n";
-  for (std::size_t i = 0; i < table.records.size(); ++i) {
-    const auto& r = table.records[i];
-    out << i + 1 << ',' << hexBytes(r) << ',' << number(numeric::toDouble(r)) << ',' << noteOf(r)
-        << '\n';
+std::string StrayZeros::describe() const {
+  std::string s = grfdump::count(count_, "record") + (count_ == 1 ? " has" : " have") +
+                  " exponent byte 0 but other bytes set, read as zero: ";
+  for (std::size_t i = 0; i < first_.size(); ++i) {
+    if (i != 0) s += ", ";
+    s += std::to_string(first_[i]);
   }
+  if (count_ > first_.size()) s += ", ...";
+  return s;
 }
 
 // ============================================================================
 // Check
 // ============================================================================
 
-bool CheckResult::exact() const {
-  return records == static_cast<std::size_t>(sampler::SampleCount) && equal == records;
-}
+std::uint64_t Checker::samples() { return static_cast<std::uint64_t>(sampler::SampleCount); }
 
-CheckResult check(const SampleTable& table) {
-  CheckResult r;
-  r.records = table.records.size();
-  r.compared = std::min(r.records, static_cast<std::size_t>(sampler::SampleCount));
-  for (std::size_t i = 0; i < r.compared; ++i) {
-    const numeric::SixByteReal& record = table.records[i];
-    const numeric::SixByteReal expected = sampler::sample(static_cast<std::int16_t>(i + 1)).value;
+void Checker::add(Records records) {
+  for (const auto& record : records) {
+    if (settled()) return;
+    ++records_;
+    if (records_ > samples()) return;
+    const numeric::SixByteReal expected =
+        sampler::sample(static_cast<std::int16_t>(records_)).value;
     if (record == expected) {
-      ++r.equal;
+      ++equal_;
       continue;
     }
-    const std::int64_t steps = ordinal(record) - ordinal(expected);
-    if (r.largestStepsAt == 0 || std::llabs(steps) > std::llabs(r.largestSteps)) {
-      r.largestSteps = steps;
-      r.largestStepsAt = i + 1;
-    }
-    const double difference = numeric::toDouble(record) - numeric::toDouble(expected);
-    if (r.largestDifferenceAt == 0 || std::fabs(difference) > std::fabs(r.largestDifference)) {
-      r.largestDifference = difference;
-      r.largestDifferenceAt = i + 1;
+    const Difference d{records_, numeric::ulpDistance(record, expected)};
+    if (first_.size() < Named) first_.push_back(d);
+    if (largestUnits_.record == 0 || std::llabs(d.units) > std::llabs(largestUnits_.units))
+      largestUnits_ = d;
+    const double value = numeric::toDouble(record) - numeric::toDouble(expected);
+    if (largestValueAt_ == 0 || std::fabs(value) > std::fabs(largestValue_)) {
+      largestValue_ = value;
+      largestValueAt_ = records_;
     }
   }
-  return r;
 }
 
-void writeCheck(std::ostream& out, const std::string& name, const CheckResult& r) {
-  out << name << ": " << r.equal << " of " << r.records
-      << " records are the correctly rounded sine of their argument\n";
-  if (r.records != static_cast<std::size_t>(sampler::SampleCount))
-    out << name << ": holds " << r.records << " records, the program writes "
-        << sampler::SampleCount << '\n';
-  if (r.largestStepsAt == 0) {
-    out << "largest difference: none\n";
-    return;
+std::string Checker::report(std::string_view name) const {
+  const std::string to = std::string(name) + ": ";
+  const std::uint64_t compared = std::min(records_, samples());
+  const auto signedUnits = [](std::int64_t units) {
+    std::string text(units > 0 ? "+" : "-");
+    return text += count(static_cast<std::uint64_t>(std::llabs(units)), "unit");
+  };
+  std::string s = to + std::to_string(equal_) + " of " + count(compared, "record") +
+                  (equal_ == 1 ? " is" : " are") + " the correctly rounded sine of " +
+                  (equal_ == 1 ? "its" : "their") + " argument\n";
+  if (records_ != samples())
+    s += to + "holds " +
+         (records_ > samples() ? "more than " + std::to_string(samples())
+                               : std::to_string(records_)) +
+         (records_ == 1 ? " record" : " records") + ", the program writes " +
+         std::to_string(samples()) + '\n';
+  const std::uint64_t differ = compared - equal_;
+  if (differ != 0) {
+    s += to + count(differ, "record") + (differ == 1 ? " differs: " : " differ: ");
+    for (std::size_t i = 0; i < first_.size(); ++i) {
+      if (i != 0) s += ", ";
+      s += std::to_string(first_[i].record) + " (" + signedUnits(first_[i].units) + ')';
+    }
+    if (differ > first_.size()) s += ", ...";
+    s += '\n';
   }
-  out << "largest difference: " << (r.largestSteps > 0 ? "+" : "") << r.largestSteps
-      << " units in the last place at record " << r.largestStepsAt << ", "
-      << number(r.largestDifference, "%+.3g") << " in value at record " << r.largestDifferenceAt
-      << '\n';
+  s += to + "largest difference: ";
+  if (largestUnits_.record == 0) return s + "none\n";
+  return s + signedUnits(largestUnits_.units) + " in the last place at record " +
+         std::to_string(largestUnits_.record) + ", " + number(largestValue_, "%+.3g") +
+         " in value at record " + std::to_string(largestValueAt_) + '\n';
 }
 
 // ============================================================================
 // Plots
 // ============================================================================
 
-void writePlot(std::ostream& out, const SampleTable& table, int columns, bool unicode) {
-  constexpr int Rows = 16;
-  constexpr int Gutter = 3;  // " 1 ", " 0 ", "-1 " beside the plot
-  const int width = std::max(columns - Gutter, 10);
-  const std::size_t n = table.records.size();
-  if (n == 0) return;
+namespace {
 
-  // Braille cells hold 2 x 4 dots; an asterisk is one dot.
-  const int dotsAcross = unicode ? 2 * width : width, dotsDown = unicode ? 4 * Rows : Rows;
-  std::vector<std::vector<bool>> dots(static_cast<std::size_t>(dotsDown),
-                                      std::vector<bool>(static_cast<std::size_t>(dotsAcross)));
-  for (std::size_t i = 0; i < n; ++i) {
-    const double v = std::clamp(numeric::toDouble(table.records[i]), -1.0, 1.0);
-    const auto x = static_cast<std::size_t>(i * static_cast<std::size_t>(dotsAcross) / n);
-    const auto y = static_cast<std::size_t>(std::lround((1 - v) / 2 * (dotsDown - 1)));
-    dots[y][x] = true;
-  }
+constexpr int PlotRows = 16;
+constexpr int Gutter = 3;  // " 1 ", " 0 ", "-1 " beside the plot
+
+}  // namespace
+
+void TextPlot::add(Records records) {
+  const int dotsDown = unicode_ ? 4 * PlotRows : PlotRows;
+  reduced_.add(records, [&](const numeric::SixByteReal& r, std::uint64_t) {
+    const double v = std::clamp(numeric::toDouble(r), -1.0, 1.0);
+    const auto y = static_cast<int>(std::lround((1 - v) / 2 * (dotsDown - 1)));
+    return Rows{std::uint64_t{1} << y};
+  });
+}
+
+void TextPlot::write(Output& out, int columns) const {
+  const std::uint64_t n = reduced_.count();
+  if (n == 0) return;
+  const int width = std::clamp(columns, 10 + Gutter, MaxColumns) - Gutter;
+  const auto across = static_cast<std::uint64_t>(unicode_ ? 2 * width : width);
+
+  // The dot rows hit in each dot column; a bucket goes where its first record does.
+  std::vector<std::uint64_t> dots(across);
+  const auto& buckets = reduced_.buckets();
+  for (std::size_t b = 0; b < buckets.size(); ++b)
+    dots[b * reduced_.width() * across / n] |= buckets[b].dots;
 
   // Bits of the braille dots, by row within the cell and column.
   constexpr unsigned BrailleBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-  for (int row = 0; row < Rows; ++row) {
-    out << (row == 0 ? " 1 " : row == Rows / 2 ? " 0 " : row == Rows - 1 ? "-1 " : "   ");
-    std::string line;
-    for (int c = 0; c < width; ++c) {
-      if (!unicode) {
-        line += dots[static_cast<std::size_t>(row)][static_cast<std::size_t>(c)] ? '*' : ' ';
+  const auto hit = [&](std::uint64_t x, int y) { return (dots[x] >> y & 1) != 0; };
+  for (int row = 0; row < PlotRows; ++row) {
+    std::string line = row == 0              ? " 1 "
+                       : row == PlotRows / 2 ? " 0 "
+                       : row == PlotRows - 1 ? "-1 "
+                                             : "   ";
+    for (std::uint64_t c = 0; c < static_cast<std::uint64_t>(width); ++c) {
+      if (!unicode_) {
+        line += hit(c, row) ? '*' : ' ';
         continue;
       }
       unsigned bits = 0;
       for (int dy = 0; dy < 4; ++dy)
-        for (int dx = 0; dx < 2; ++dx)
-          if (dots[static_cast<std::size_t>(4 * row + dy)][static_cast<std::size_t>(2 * c + dx)])
-            bits |= BrailleBits[dy][dx];
-      if (bits == 0) {
+        for (std::uint64_t dx = 0; dx < 2; ++dx)
+          if (hit(2 * c + dx, 4 * row + dy)) bits |= BrailleBits[dy][dx];
+      if (bits == 0)
         line += ' ';
-        continue;
-      }
-      const char32_t ch = U'\u2800' + bits;  // three bytes in UTF-8
-      line += static_cast<char>(0xE0 | (ch >> 12));
-      line += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      line += static_cast<char>(0x80 | (ch & 0x3F));
+      else
+        console::appendUtf8(line, U'\u2800' + bits);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
+    out.write(line);
+    out.write("\n");
   }
 }
 
-void writeSvg(std::ostream& out, const SampleTable& table, const std::string& title) {
+void SvgPlot::Span::merge(const Span& b) {
+  if (b.low < low) low = b.low, lowAt = b.lowAt;
+  if (b.high > high) high = b.high, highAt = b.highAt;
+}
+
+void SvgPlot::add(Records records) {
+  reduced_.add(records, [](const numeric::SixByteReal& r, std::uint64_t index) {
+    const double v = std::clamp(numeric::toDouble(r), -1.0, 1.0);
+    return Span{v, v, index + 1, index + 1};
+  });
+}
+
+namespace {
+
+// A step of 1, 2 or 5 times a power of ten that cuts `range` into 4 to 8 parts.
+double tickStep(double range) {
+  if (!(range > 0)) return 1;
+  const double rough = range / 8;
+  const double power = std::pow(10.0, std::floor(std::log10(rough)));
+  for (const double m : {1.0, 2.0, 5.0})
+    if (m * power >= rough) return m * power;
+  return 10 * power;
+}
+
+}  // namespace
+
+void SvgPlot::write(Output& out, std::string_view title) const {
   constexpr double Width = 800, Height = 400, Left = 60, Right = 20, Top = 40, Bottom = 50;
   constexpr double PlotWidth = Width - Left - Right, PlotHeight = Height - Top - Bottom;
-  const double xMax = std::max<double>(static_cast<double>(table.records.size()), 1) / 100.0;
+  const double xMax = argumentOf(std::max<std::uint64_t>(reduced_.count(), 1));
   const auto px = [&](double x) { return Left + x / xMax * PlotWidth; };
   const auto py = [&](double y) { return Top + (1 - y) / 2 * PlotHeight; };
   const auto f = [](double v) { return number(v, "%.2f"); };
 
-  std::string escaped;
-  for (const char c : title) {
-    if (c == '&')
-      escaped += "&amp;";
-    else if (c == '<')
-      escaped += "&lt;";
-    else if (c == '>')
-      escaped += "&gt;";
-    else
-      escaped += c;
-  }
-
-  out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << Width << "\" height=\"" << Height
-      << "\" viewBox=\"0 0 " << Width << ' ' << Height
-      << "\" font-family=\"sans-serif\" font-size=\"12\">\n"
-      << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-      << "<text x=\"" << Width / 2 << "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">"
-      << escaped << "</text>\n";
+  std::string s;
+  s += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + number(Width, "%g") + "\" height=\"" +
+       number(Height, "%g") + "\" viewBox=\"0 0 " + number(Width, "%g") + ' ' +
+       number(Height, "%g") +
+       "\" font-family=\"sans-serif\" font-size=\"12\">\n"
+       "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
+       "<text x=\"" +
+       number(Width / 2, "%g") + "\" y=\"24\" text-anchor=\"middle\" font-size=\"16\">" +
+       xmlEscaped(title) + "</text>\n";
   // Axes, ticks and their labels.
-  out << "<g stroke=\"#888\" stroke-width=\"1\">\n"
-      << "<line x1=\"" << f(Left) << "\" y1=\"" << f(py(0)) << "\" x2=\"" << f(Left + PlotWidth)
-      << "\" y2=\"" << f(py(0)) << "\"/>\n"
-      << "<line x1=\"" << f(Left) << "\" y1=\"" << f(Top) << "\" x2=\"" << f(Left) << "\" y2=\""
-      << f(Top + PlotHeight) << "\"/>\n";
-  for (double x = 0; x <= xMax + 1e-9; x += 2)
-    out << "<line x1=\"" << f(px(x)) << "\" y1=\"" << f(py(0) - 4) << "\" x2=\"" << f(px(x))
-        << "\" y2=\"" << f(py(0) + 4) << "\"/>\n";
+  const double step = tickStep(xMax);
+  const auto ticks = static_cast<int>(std::floor(xMax / step + 1e-9));
+  s += "<g stroke=\"#888\" stroke-width=\"1\">\n";
+  s += "<line x1=\"" + f(Left) + "\" y1=\"" + f(py(0)) + "\" x2=\"" + f(Left + PlotWidth) +
+       "\" y2=\"" + f(py(0)) + "\"/>\n";
+  s += "<line x1=\"" + f(Left) + "\" y1=\"" + f(Top) + "\" x2=\"" + f(Left) + "\" y2=\"" +
+       f(Top + PlotHeight) + "\"/>\n";
+  for (int i = 0; i <= ticks; ++i)
+    s += "<line x1=\"" + f(px(i * step)) + "\" y1=\"" + f(py(0) - 4) + "\" x2=\"" +
+         f(px(i * step)) + "\" y2=\"" + f(py(0) + 4) + "\"/>\n";
   for (double y = -1; y <= 1; y += 0.5)
-    out << "<line x1=\"" << f(Left - 4) << "\" y1=\"" << f(py(y)) << "\" x2=\"" << f(Left)
-        << "\" y2=\"" << f(py(y)) << "\"/>\n";
-  out << "</g>\n";
-  for (double x = 2; x <= xMax + 1e-9; x += 2)
-    out << "<text x=\"" << f(px(x)) << "\" y=\"" << f(py(0) + 18) << "\" text-anchor=\"middle\">"
-        << number(x, "%g") << "</text>\n";
+    s += "<line x1=\"" + f(Left - 4) + "\" y1=\"" + f(py(y)) + "\" x2=\"" + f(Left) + "\" y2=\"" +
+         f(py(y)) + "\"/>\n";
+  s += "</g>\n";
+  for (int i = 1; i <= ticks; ++i)
+    s += "<text x=\"" + f(px(i * step)) + "\" y=\"" + f(py(0) + 18) + "\" text-anchor=\"middle\">" +
+         number(i * step, "%g") + "</text>\n";
   for (double y = -1; y <= 1; y += 0.5)
-    out << "<text x=\"" << f(Left - 8) << "\" y=\"" << f(py(y) + 4) << "\" text-anchor=\"end\">"
-        << number(y, "%g") << "</text>\n";
-  out << "<text x=\"" << f(Left + PlotWidth) << "\" y=\"" << f(Height - 12)
-      << "\" text-anchor=\"end\">x = k / 100</text>\n"
-      << "<text x=\"14\" y=\"" << f(Top + PlotHeight / 2)
-      << "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " << f(Top + PlotHeight / 2)
-      << ")\">sin x (record k)</text>\n";
-  // The samples.
-  out << "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
-  for (std::size_t i = 0; i < table.records.size(); ++i)
-    out << (i == 0 ? "" : " ") << f(px(static_cast<double>(i + 1) / 100.0)) << ','
-        << f(py(std::clamp(numeric::toDouble(table.records[i]), -1.0, 1.0)));
-  out << "\"/>\n</svg>\n";
+    s += "<text x=\"" + f(Left - 8) + "\" y=\"" + f(py(y) + 4) + "\" text-anchor=\"end\">" +
+         number(y, "%g") + "</text>\n";
+  s += "<text x=\"" + f(Left + PlotWidth) + "\" y=\"" + f(Height - 12) +
+       "\" text-anchor=\"end\">x = k / 100</text>\n"
+       "<text x=\"14\" y=\"" +
+       f(Top + PlotHeight / 2) + "\" text-anchor=\"middle\" transform=\"rotate(-90 14 " +
+       f(Top + PlotHeight / 2) + ")\">sin x (record k)</text>\n";
+  // The samples: each bucket's lowest and highest, in the order they came.
+  s += "<polyline fill=\"none\" stroke=\"#1f6fb2\" stroke-width=\"1.5\" points=\"";
+  bool first = true;
+  const auto point = [&](std::uint64_t k, double v) {
+    if (!first) s += ' ';
+    s += f(px(argumentOf(k))) + ',' + f(py(v));
+    first = false;
+  };
+  for (const Span& b : reduced_.buckets()) {
+    if (b.lowAt == b.highAt) {
+      point(b.lowAt, b.low);
+    } else if (b.lowAt < b.highAt) {
+      point(b.lowAt, b.low);
+      point(b.highAt, b.high);
+    } else {
+      point(b.highAt, b.high);
+      point(b.lowAt, b.low);
+    }
+  }
+  s += "\"/>\n</svg>\n";
+  out.write(s);
 }
 
 }  // namespace grfdump

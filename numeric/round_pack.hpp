@@ -10,9 +10,9 @@ namespace numeric::detail {
 
 __extension__ typedef unsigned __int128 Uint128;
 
-inline constexpr int ExpBias = 129;
-inline constexpr int ExpMax = 255;
-inline constexpr int FracBits = 39;  // stored fraction bits; the leading one is implied
+inline constexpr int ExpBias = SixByteReal::ExponentBias;
+inline constexpr int ExpMax = SixByteReal::ExponentMax;
+inline constexpr int FracBits = SixByteReal::FractionBits;  // the leading one is implied
 inline constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << FracBits;
 inline constexpr std::uint64_t FracMask = ImpliedBit - 1;
 

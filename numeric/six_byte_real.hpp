@@ -23,7 +23,13 @@ enum class ArithmeticError : std::uint16_t {
 
 class SixByteReal {
  public:
-  using Bytes = std::array<std::uint8_t, 6>;
+  // The layout of the stored form.
+  static constexpr std::size_t StoredSize = 6;  // bytes
+  static constexpr int FractionBits = 39;       // stored below the implied leading one
+  static constexpr int ExponentBias = 129;      // the exponent byte of 1.0
+  static constexpr int ExponentMax = 255;       // the largest exponent byte
+
+  using Bytes = std::array<std::uint8_t, StoredSize>;
 
   // Zero: six zero bytes.
   constexpr SixByteReal() noexcept = default;

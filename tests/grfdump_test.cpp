@@ -1,11 +1,21 @@
-// The sample file reader, run for real on files the program wrote and on
-// files spoiled on purpose.
+// The sample file reader, run for real: on files the program wrote, files
+// spoiled on purpose, devices, pipes, sockets and closed handles.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "numeric/decimal.hpp"
+#include "numeric/stored_form.hpp"
+#include "sampler/samples.hpp"
 #include "tests/support/program.hpp"
 
 namespace {
@@ -13,20 +23,36 @@ namespace {
 using support::Outcome;
 using support::TempDir;
 
-// A directory holding the program's own Graphic.GRF.
-struct Written {
+constexpr std::size_t RecordSize = numeric::SixByteReal::StoredSize;
+constexpr auto Samples = static_cast<std::size_t>(sampler::SampleCount);
+
+const std::string& sampleFile() {
+  static const std::string file = support::expectedSampleFile();
+  return file;
+}
+
+// A directory holding a good Graphic.GRF.
+struct Sampled {
   TempDir dir;
-  std::string file;
-  Written() {
-    EXPECT_EQ(support::run({.directory = dir.path()}).exitStatus, 0);
-    file = support::readFile(dir / "Graphic.GRF");
-  }
+  Sampled() { support::writeFile(dir / "Graphic.GRF", sampleFile()); }
 };
 
 Outcome grfdump(const TempDir& dir, std::vector<std::string> args,
-                std::vector<std::pair<std::string, std::string>> environment = {}) {
+                std::vector<std::pair<std::string, std::string>> environment = {},
+                std::optional<std::string> input = "") {
   args.insert(args.begin(), support::grfdumpPath());
-  return support::run({.argv = args, .directory = dir.path(), .environment = environment});
+  return support::run(
+      {.argv = args, .directory = dir.path(), .input = input, .environment = environment});
+}
+
+// A shell command line in `dir`, with $G standing for grfdump (sanitized) and
+// $P for the same program built without the sanitizers, and with limits.
+Outcome shell(const TempDir& dir, const std::string& command,
+              std::vector<std::pair<int, rlim_t>> limits = {}) {
+  return support::run({.argv = {"/bin/sh", "-c", command},
+                       .directory = dir.path(),
+                       .environment = {{"G", support::grfdumpPath()}, {"P", GRFDUMP_PLAIN}},
+                       .limits = limits});
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -36,135 +62,548 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-TEST(Grfdump, CheckFindsTheProgramsFileExact) {
-  const Written w;
-  const Outcome o = grfdump(w.dir, {"--check", "Graphic.GRF"});
+std::string record(std::size_t k) { return sampleFile().substr(RecordSize * (k - 1), RecordSize); }
+
+// ----------------------------------------------------------------------------
+// Check
+// ----------------------------------------------------------------------------
+
+TEST(Check, TheProgramsOwnFileIsExact) {
+  const TempDir dir;
+  ASSERT_EQ(support::run({.directory = dir.path()}).exitStatus, 0);
+  const Outcome o = grfdump(dir, {"--check", "Graphic.GRF"});
   EXPECT_EQ(o.exitStatus, 0);
   EXPECT_EQ(o.standardOutput,
             "Graphic.GRF: 1260 of 1260 records are the correctly rounded sine of their argument\n"
-            "largest difference: none\n");
+            "Graphic.GRF: largest difference: none\n");
   EXPECT_EQ(o.standardError, "");
 }
 
-TEST(Grfdump, CheckNamesTheRecordOneUnitOff) {
-  const Written w;
-  std::string spoiled = w.file;
-  spoiled[6 * 499 + 1] = static_cast<char>(
-      spoiled[6 * 499 + 1] +
-      1);  // record 500, sin 5 < 0: one unit larger in magnitude is one unit smaller
-  support::writeFile(w.dir / "spoiled.GRF", spoiled);
-  const Outcome o = grfdump(w.dir, {"--check", "spoiled.GRF"});
-  EXPECT_EQ(o.exitStatus, 1);
-  const auto out = lines(o.standardOutput);
-  ASSERT_EQ(out.size(), 2u) << o.standardOutput;
-  EXPECT_EQ(out[0],
-            "spoiled.GRF: 1259 of 1260 records are the correctly rounded sine of their argument");
-  EXPECT_EQ(out[1].substr(0, 61), "largest difference: -1 units in the last place at record 500,");
-  EXPECT_NE(out[1].find("in value at record 500"), std::string::npos) << out[1];
+// Record k one unit larger in its stored magnitude: for a negative sine that
+// is one unit smaller.
+std::string spoiled(std::initializer_list<std::size_t> records) {
+  std::string file = sampleFile();
+  for (const std::size_t k : records) ++file[RecordSize * (k - 1) + 1];
+  return file;
 }
 
-TEST(Grfdump, TruncatedOddSizedEmptyAndMissingFiles) {
-  const Written w;
-  support::writeFile(w.dir / "short.GRF", w.file.substr(0, 600));
-  support::writeFile(w.dir / "odd.GRF", w.file.substr(0, 7557));
-  support::writeFile(w.dir / "empty.GRF", "");
+TEST(Check, CountsTheRecordsThatDifferAndNamesTheFirstFew) {
+  const Sampled s;
+  support::writeFile(s.dir / "one.GRF", spoiled({500}));
+  support::writeFile(s.dir / "seven.GRF", spoiled({3, 9, 500, 501, 502, 503, 1260}));
+  std::string stray = sampleFile();
+  for (const std::size_t k : {20u, 30u, 40u, 50u, 60u, 70u}) stray[RecordSize * (k - 1)] = 0;
+  support::writeFile(s.dir / "stray.GRF", stray);
+
+  const Outcome one = grfdump(s.dir, {"--check", "one.GRF"});
+  EXPECT_EQ(one.exitStatus, 1);
+  EXPECT_EQ(one.standardOutput,
+            "one.GRF: 1259 of 1260 records are the correctly rounded sine of their argument\n"
+            "one.GRF: 1 record differs: 500 (-1 unit)\n"
+            "one.GRF: largest difference: -1 unit in the last place at record 500, -9.09e-13 in "
+            "value at record 500\n");
+
+  const auto seven = lines(grfdump(s.dir, {"--check", "seven.GRF"}).standardOutput);
+  ASSERT_EQ(seven.size(), 3u);
+  EXPECT_EQ(seven[1],
+            "seven.GRF: 7 records differ: 3 (+1 unit), 9 (+1 unit), 500 (-1 unit), 501 (-1 unit), "
+            "502 (-1 unit), ...");
+
+  // Zeros with stray bytes: counted, the first few named, once.
+  const Outcome zeros = grfdump(s.dir, {"--check", "stray.GRF"});
+  EXPECT_EQ(zeros.exitStatus, 1);
+  EXPECT_NE(zeros.standardOutput.find("stray.GRF: 6 records differ: 20 ("), std::string::npos);
+  EXPECT_EQ(zeros.standardError,
+            "grfdump: stray.GRF: 6 records have exponent byte 0 but other bytes set, read as zero: "
+            "20, 30, 40, 50, 60, ...\n");
+}
+
+TEST(Check, ShortLongOddAndEmptyFiles) {
+  const Sampled s;
+  support::writeFile(s.dir / "short.GRF", sampleFile().substr(0, 600));
+  support::writeFile(s.dir / "long.GRF", sampleFile() + record(1));
+  support::writeFile(s.dir / "odd.GRF", sampleFile().substr(0, 7557));
+  support::writeFile(s.dir / "one-more.GRF", sampleFile() + "x");
+  support::writeFile(s.dir / "empty.GRF", "");
   struct Case {
-    std::vector<std::string> args;
+    const char* file;
     int status;
-    std::string output;  // start of standard output
+    std::string output;  // standard output
     std::string error;   // standard error
   };
   const Case cases[] = {
-      {{"--check", "short.GRF"},
-       1,
-       "short.GRF: 100 of 100 records are the correctly rounded sine",
+      {"short.GRF", 1,
+       "short.GRF: 100 of 100 records are the correctly rounded sine of their argument\n"
+       "short.GRF: holds 100 records, the program writes 1260\n"
+       "short.GRF: largest difference: none\n",
        ""},
-      {{"--check", "odd.GRF"},
-       2,
-       "odd.GRF: 1259 of 1259 records",
+      {"long.GRF", 1,
+       "long.GRF: 1260 of 1260 records are the correctly rounded sine of their argument\n"
+       "long.GRF: holds more than 1260 records, the program writes 1260\n"
+       "long.GRF: largest difference: none\n",
+       ""},
+      {"odd.GRF", 2, "odd.GRF: 1259 of 1259 records",
        "grfdump: odd.GRF: 3 bytes after the last whole record (a record is 6 bytes)\n"},
-      {{"odd.GRF"},
-       2,
-       "     1  7A B0 48 57 D6 23     0.00999983333418\n",
-       "grfdump: odd.GRF: 3 bytes after the last whole record (a record is 6 bytes)\n"},
-      {{"empty.GRF"}, 2, "", "grfdump: empty.GRF: empty file\n"},
-      {{"--check", "missing.GRF"}, 2, "", "grfdump: missing.GRF: No such file or directory\n"},
+      {"one-more.GRF", 2, "one-more.GRF: 1260 of 1260 records",
+       "grfdump: one-more.GRF: 1 byte after the last whole record (a record is 6 bytes)\n"},
+      {"empty.GRF", 2, "empty.GRF: 0 of 0 records", "grfdump: empty.GRF: empty file\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = grfdump(w.dir, c.args);
-    EXPECT_EQ(o.exitStatus, c.status) << c.args.back();
-    EXPECT_EQ(o.standardOutput.substr(0, c.output.size()), c.output) << c.args.back();
-    EXPECT_EQ(o.standardError, c.error) << c.args.back();
-  }
-  EXPECT_EQ(lines(grfdump(w.dir, {"odd.GRF"}).standardOutput).size(), 1259u);
-  EXPECT_NE(grfdump(w.dir, {"--check", "short.GRF"}).standardOutput.find("holds 100 records"),
-            std::string::npos);
-}
-
-TEST(Grfdump, CsvReadsBackAsTheFile) {
-  const Written w;
-  const Outcome o = grfdump(w.dir, {"--csv", "Graphic.GRF"});
-  ASSERT_EQ(o.exitStatus, 0);
-  const auto rows = lines(o.standardOutput);
-  ASSERT_EQ(rows.size(), 1261u);
-  EXPECT_EQ(rows[0], "record,bytes,value,note");
-  for (std::size_t k = 1; k <= 1260; ++k) {
-    std::istringstream row(rows[k]);
-    std::string number, bytes, value, note;
-    std::getline(row, number, ',');
-    std::getline(row, bytes, ',');
-    std::getline(row, value, ',');
-    std::getline(row, note);
-    ASSERT_EQ(std::stoul(number), k);
-    std::string stored;
-    for (std::size_t i = 0; i < 6; ++i)
-      stored += static_cast<char>(std::stoul(bytes.substr(3 * i, 2), nullptr, 16));
-    ASSERT_EQ(stored, w.file.substr(6 * (k - 1), 6)) << k;
-    const double sine = std::stod(value);
-    ASSERT_GT(sine, -1);
-    ASSERT_LT(sine, 1);
-    ASSERT_EQ(note, "");
+    const Outcome o = grfdump(s.dir, {"--check", c.file});
+    EXPECT_EQ(o.exitStatus, c.status) << c.file;
+    EXPECT_EQ(o.standardOutput.substr(0, c.output.size()), c.output) << c.file;
+    EXPECT_EQ(o.standardError, c.error) << c.file;
   }
 }
 
-TEST(Grfdump, ZeroWithStrayBytesIsShownAsZeroAndFlagged) {
+// The answer is known at record 1261: an endless input ends the check.
+TEST(Check, StopsReadingOnceTheAnswerIsKnown) {
   const TempDir dir;
-  support::writeFile(dir / "z.GRF",
+  const Outcome o = grfdump(dir, {"--check", "/dev/zero"});
+  EXPECT_EQ(o.exitStatus, 1);
+  EXPECT_NE(o.standardOutput.find("/dev/zero: holds more than 1260 records"), std::string::npos);
+}
+
+// ----------------------------------------------------------------------------
+// Listing and CSV
+// ----------------------------------------------------------------------------
+
+TEST(Listing, LinesAndRowsOfTheFile) {
+  const Sampled s;
+  const auto listing = lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput);
+  ASSERT_EQ(listing.size(), Samples);
+  EXPECT_EQ(listing[0], "     1  7A B0 48 57 D6 23     0.00999983333418");
+  EXPECT_EQ(listing[2], "     3  7B B3 8C 1F B9 75      0.0299955002025");
+  const auto csv = lines(grfdump(s.dir, {"--csv", "Graphic.GRF"}).standardOutput);
+  ASSERT_EQ(csv.size(), Samples + 1);
+  EXPECT_EQ(csv[0], "record,bytes,value,note");
+  EXPECT_EQ(csv[1], "1,7A B0 48 57 D6 23,0.00999983333418,");
+
+  support::writeFile(s.dir / "z.GRF",
                      std::string("\x00\x12\x34\x56\x78\x9a\x81\x00\x00\x00\x00\x00", 12));
-  const Outcome o = grfdump(dir, {"z.GRF"});
-  EXPECT_EQ(o.exitStatus, 0);
-  EXPECT_EQ(o.standardOutput,
+  const Outcome z = grfdump(s.dir, {"z.GRF"});
+  EXPECT_EQ(z.exitStatus, 0);
+  EXPECT_EQ(z.standardOutput,
             "     1  00 12 34 56 78 9A                    0  zero with stray bytes\n"
             "     2  81 00 00 00 00 00                    1\n");
-  EXPECT_EQ(o.standardError,
-            "grfdump: z.GRF: record 1 has exponent byte 0 but other bytes set: read as zero\n");
+  EXPECT_EQ(z.standardError,
+            "grfdump: z.GRF: 1 record has exponent byte 0 but other bytes set, read as zero: 1\n");
+  EXPECT_EQ(grfdump(s.dir, {"--csv", "z.GRF"}).standardOutput,
+            "record,bytes,value,note\n1,00 12 34 56 78 9A,0,zero with stray bytes\n"
+            "2,81 00 00 00 00 00,1,\n");
 }
 
-TEST(Grfdump, PlotsAndCommandLine) {
-  const Written w;
-  const Outcome ascii =
-      grfdump(w.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", "60"}});
-  EXPECT_EQ(ascii.exitStatus, 0);
-  const auto rows = lines(ascii.standardOutput);
-  ASSERT_EQ(rows.size(), 16u);
-  for (const auto& r : rows) {
-    EXPECT_LE(r.size(), 60u);
-    for (const char c : r)
-      EXPECT_TRUE(c == ' ' || c == '*' || c == '-' || c == '0' || c == '1') << r;
+// A record that has come is listed before the next one comes: the writer
+// here sends the second only once the first line is out (or after 10 s).
+TEST(Listing, ShowsEachRecordAsItComes) {
+  const TempDir dir;
+  const Outcome o =
+      shell(dir,
+            "(printf '\\201\\0\\0\\0\\0\\0'; i=0; while [ ! -s out ] && [ $i -lt 200 ]; do "
+            "sleep 0.05; i=$((i+1)); done; [ -s out ] || echo waited >&2; "
+            "printf '\\202\\0\\0\\0\\0\\0') | $G > out; cat out");
+  EXPECT_EQ(o.standardError, "");
+  EXPECT_EQ(o.standardOutput,
+            "     1  81 00 00 00 00 00                    1\n"
+            "     2  82 00 00 00 00 00                    2\n");
+}
+
+// ----------------------------------------------------------------------------
+// Round trips through the listing, CSV and -r
+// ----------------------------------------------------------------------------
+
+// Every record of a real file and of random ones: the bytes column gives
+// the record back, and the value column alone the value.
+TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
+  std::mt19937_64 rng(6);
+  std::string random;
+  for (int i = 0; i < 30000; ++i) {
+    std::uint64_t stored = rng();
+    if (i % 10 == 0) stored &= ~std::uint64_t{0xFF};  // zeros with stray bytes
+    for (std::size_t b = 0; b < RecordSize; ++b) random += static_cast<char>(stored >> (8 * b));
   }
-  const Outcome braille = grfdump(w.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C.UTF-8"}});
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", sampleFile());
+  support::writeFile(dir / "random.GRF", random);
+  for (const std::string file : {"Graphic.GRF", "random.GRF"}) {
+    const std::string bytes = support::readFile(dir / file);
+    for (const std::string command :
+         {"$G F | $G -r", "$G --csv F | $G -r", "$G F | $G -r -", "$G --csv F > t; $G -r t"}) {
+      std::string line = command;
+      for (std::size_t at; (at = line.find(" F")) != std::string::npos;)
+        line.replace(at, 2, " " + file);
+      const Outcome o = shell(dir, line);
+      EXPECT_EQ(o.exitStatus, 0) << line << o.standardError;
+      EXPECT_TRUE(o.standardOutput == bytes) << line;
+    }
+    // The values alone: the same value, a zero with stray bytes as six zeros.
+    const Outcome values = shell(dir, "$G " + file + " | awk '{print $8}' | $G -r");
+    ASSERT_EQ(values.standardOutput.size(), bytes.size()) << file;
+    for (std::size_t at = 0; at < bytes.size(); at += RecordSize) {
+      const bool zero = bytes[at] == 0;
+      const std::string want = zero ? std::string(RecordSize, '\0') : bytes.substr(at, RecordSize);
+      ASSERT_TRUE(values.standardOutput.substr(at, RecordSize) == want)
+          << file << " record " << at / RecordSize + 1;
+    }
+  }
+}
+
+TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
+  const TempDir dir;
+  support::writeFile(dir / "ties.txt",
+                     "1.0000000000009094947017729282379150390625\n"
+                     "  1.0000000000009094947017729282379150390624999\t\r\n"
+                     "\n"
+                     "-1\n0.01\n1.5e-3\n");
+  const Outcome ties = grfdump(dir, {"-r", "ties.txt"});
+  EXPECT_EQ(ties.exitStatus, 0) << ties.standardError;
+  std::string hex;
+  for (std::size_t at = 0; at < ties.standardOutput.size(); at += RecordSize) {
+    numeric::SixByteReal::Bytes b{};
+    for (std::size_t i = 0; i < RecordSize; ++i)
+      b[i] = static_cast<std::uint8_t>(ties.standardOutput[at + i]);
+    hex += numeric::hex(numeric::fromBytes(b)) + "\n";
+  }
+  EXPECT_EQ(hex,
+            "81 01 00 00 00 00\n81 00 00 00 00 00\n81 00 00 00 00 80\n7A 71 3D 0A D7 23\n"
+            "77 54 E3 A5 9B 44\n");
+
+  struct Case {
+    std::string text;
+    std::string error;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"1\n2\n1e39\n3\n",
+       "grfdump: bad.txt:3: '1e39' is beyond the largest value\n"
+       "grfdump: 2 records written before it\n",
+       2},
+      {"0.5\nseven\n",
+       "grfdump: bad.txt:2: 'seven' is no record, listing line or decimal number\n"
+       "grfdump: 1 record written before it\n",
+       1},
+      {"     1  7A B0 48 57 D6\n",
+       "grfdump: bad.txt:1: '1  7A B0 48 57 D6' is no record, listing line or decimal number\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1e5\n\x1b[2J" + std::string(50, 'x') + "\n",
+       "grfdump: bad.txt:2: '\\x1B[2J" + std::string(36, 'x') +
+           "...' is no record, listing line or decimal number\n"
+           "grfdump: 1 record written before it\n",
+       1},
+  };
+  for (const auto& c : cases) {
+    support::writeFile(dir / "bad.txt", c.text);
+    const Outcome o = grfdump(dir, {"-r", "bad.txt"});
+    EXPECT_EQ(o.exitStatus, 2) << c.text;
+    EXPECT_EQ(o.standardError, c.error) << c.text;
+    EXPECT_EQ(o.standardOutput.size(), RecordSize * c.written) << c.text;
+  }
+}
+
+// ----------------------------------------------------------------------------
+// Faults: reading, writing, memory
+// ----------------------------------------------------------------------------
+
+TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
+  const Sampled s;
+  support::writeFile(s.dir / "locked.GRF", sampleFile());
+  ::chmod((s.dir / "locked.GRF").c_str(), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--check", "."}, "grfdump: .: Is a directory\n"},
+      {{"."}, "grfdump: .: Is a directory\n"},
+      {{"-r", "."}, "grfdump: .: Is a directory\n"},
+      {{"--check", "/proc/self/mem"}, "grfdump: /proc/self/mem: Input/output error\n"},
+      {{"--plot", "missing.GRF"}, "grfdump: missing.GRF: No such file or directory\n"},
+      {{"missing.GRF", "Graphic.GRF"}, "grfdump: missing.GRF: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = grfdump(s.dir, c.args);
+    EXPECT_EQ(o.exitStatus, 2) << c.args[0];
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.standardError, c.error) << c.args[0];
+  }
+  // The good file after the missing one is still listed.
+  EXPECT_NE(
+      grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.find("==> Graphic.GRF <=="),
+      std::string::npos);
+
+  // Permission bits, as a user they apply to.
+  const Outcome locked = support::run({.argv = {support::grfdumpPath(), "locked.GRF"},
+                                       .directory = s.dir.path(),
+                                       .unprivileged = true});
+  EXPECT_EQ(locked.exitStatus, 2);
+  EXPECT_EQ(locked.standardError, "grfdump: locked.GRF: Permission denied\n");
+}
+
+// Standard output full or closed, in every mode: a message and status 2.
+TEST(Faults, EveryModeChecksItsWrites) {
+  const Sampled s;
+  support::writeFile(s.dir / "listing",
+                     lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput)[0] + "\n");
+  const std::vector<std::string> commands = {"$G Graphic.GRF",
+                                             "$G --csv Graphic.GRF",
+                                             "$G --check Graphic.GRF",
+                                             "$G --plot Graphic.GRF",
+                                             "$G --svg Graphic.GRF",
+                                             "$G -r listing",
+                                             "$G --help",
+                                             "$G --version"};
+  for (const auto& command : commands) {
+    const Outcome full = shell(s.dir, command + " >/dev/full");
+    EXPECT_EQ(full.exitStatus, 2) << command;
+    EXPECT_EQ(full.standardError, "grfdump: write error: No space left on device\n") << command;
+    const Outcome closed = shell(s.dir, command + " >&-");
+    EXPECT_EQ(closed.exitStatus, 2) << command;
+    EXPECT_EQ(closed.standardError, "grfdump: write error: Bad file descriptor\n") << command;
+  }
+  // Past the file-size limit: the same, not an end by SIGXFSZ.
+  const Outcome limited = shell(s.dir, "$G Graphic.GRF > out", {{RLIMIT_FSIZE, 1000}});
+  EXPECT_EQ(limited.exitStatus, 2);
+  EXPECT_EQ(limited.standardError, "grfdump: write error: File too large\n");
+}
+
+// A reader that goes away ends the listing at once and quietly: by SIGPIPE,
+// or with SIGPIPE ignored, by the broken pipe, with status 2 and no message.
+TEST(Faults, AReaderThatGoesAwayEndsItQuietly) {
+  const TempDir dir;
+  const Outcome killed = shell(dir, "($G /dev/zero; echo \"status $?\" >&2) | head -1");
+  EXPECT_EQ(killed.standardOutput, "     1  00 00 00 00 00 00                    0\n");
+  EXPECT_EQ(killed.standardError, "status " + std::to_string(128 + SIGPIPE) + "\n");
+  const Outcome ignored =
+      shell(dir, "trap '' PIPE; ($G --csv /dev/zero; echo \"status $?\" >&2) | head -1");
+  EXPECT_EQ(ignored.standardOutput, "record,bytes,value,note\n");
+  EXPECT_EQ(ignored.standardError, "status 2\n");
+}
+
+// Memory stays bounded whatever the input: under an address-space limit of
+// 20 MB (which the sanitizers' shadow memory could never start in), endless
+// and large inputs in every mode.
+TEST(Faults, MemoryStaysBoundedWhateverTheInputSize) {
+  const TempDir dir;
+  {
+    const int fd = ::open((dir / "large.GRF").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, 120'000'000), 0);  // 20 million zero records, sparse
+    ::close(fd);
+  }
+  constexpr rlim_t Limit = 20'000'000;
+  struct Case {
+    std::string command;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"$P --check /dev/zero | tail -1",
+       "/dev/zero: largest difference: -70368743829045 units in the last place at record 157, -1 "
+       "in value at record 157\n"},
+      {"$P /dev/zero | head -n 2000000 | tail -n 1",
+       "2000000  00 00 00 00 00 00                    0\n"},
+      {"$P --csv large.GRF | tail -n 1", "20000000,00 00 00 00 00 00,0,\n"},
+      {"$P --plot large.GRF | sed -n 9p | cut -c1-4", " 0 *\n"},
+      {"$P --svg large.GRF | grep -c '<text'", "12\n"},
+      {"yes 0.01 | head -n 3000000 | $P -r | wc -c", "18000000\n"},
+      {"head -c 30000000 /dev/zero | tr '\\0' 1 | $P -r 2>&1",
+       "grfdump: standard input:1: line longer than 1048576 bytes\n"
+       "grfdump: 0 records written before it\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = support::run({.argv = {"/bin/sh", "-c", c.command},
+                                    .directory = dir.path(),
+                                    .environment = {{"P", GRFDUMP_PLAIN}, {"LC_ALL", "C"}},
+                                    .limits = {{RLIMIT_AS, Limit}}});
+    EXPECT_EQ(o.standardOutput, c.output) << c.command << '\n' << o.standardError;
+  }
+}
+
+// ----------------------------------------------------------------------------
+// Names, plots and the command line
+// ----------------------------------------------------------------------------
+
+// A name that is not UTF-8 and holds controls and markup: the SVG stays
+// valid XML, the terminal sees no raw control bytes.
+TEST(Names, ShownSafelyInXmlAndOnTheTerminal) {
+  const Sampled s;
+  const std::string name = "bad\xff\x1b[31m<&\">.GRF";
+  support::writeFile(s.dir / name, sampleFile().substr(0, 60));
+  const std::string shown = "bad\\xFF\\x1B[31m<&\">.GRF";
+  const Outcome svg = shell(
+      s.dir,
+      "$G --svg \"$(printf 'bad\\377\\033[31m<&\">.GRF')\" > out.svg && "
+      "xmllint --noout out.svg && xmllint --xpath 'string(//*[local-name()=\"text\"][1])' out.svg");
+  EXPECT_EQ(svg.exitStatus, 0) << svg.standardError;
+  EXPECT_EQ(svg.standardOutput, shown + "\n");
+
+  const Outcome missing = grfdump(s.dir, {"--check", "\x1b]0;x\x07\xc3 \u202e\u00e9"});
+  EXPECT_EQ(missing.standardError,
+            "grfdump: \\x1B]0;x\\x07\\xC3 \\xE2\\x80\\xAE\u00e9: No such file or directory\n");
+  const Outcome listed = grfdump(s.dir, {name, name});
+  EXPECT_EQ(listed.standardOutput.substr(0, shown.size() + 9), "==> " + shown + " <==\n");
+}
+
+TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
+  const Sampled s;
+  struct Case {
+    const char* columns;
+    std::size_t width;  // the longest a line may be
+  };
+  const Case cases[] = {{"60", 60}, {"2147483647", 1000}, {"99999999999999999999", 1000},
+                        {"-5", 80}, {"abc", 80},          {"0", 80},
+                        {"1", 13}};
+  for (const auto& c : cases) {
+    const Outcome o =
+        grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
+    EXPECT_EQ(o.exitStatus, 0) << c.columns;
+    const auto rows = lines(o.standardOutput);
+    ASSERT_EQ(rows.size(), 16u) << c.columns;
+    std::size_t longest = 0;
+    for (const auto& r : rows) {
+      longest = std::max(longest, r.size());
+      for (const char ch : r)
+        EXPECT_TRUE(ch == ' ' || ch == '*' || ch == '-' || ch == '0' || ch == '1') << r;
+    }
+    EXPECT_LE(longest, c.width) << c.columns;
+    EXPECT_GT(longest, c.width * 3 / 4) << c.columns;
+  }
+  const Outcome braille = grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C.UTF-8"}});
   EXPECT_NE(braille.standardOutput.find("\xe2\xa3"), std::string::npos);  // braille dots
 
-  const Outcome svg = grfdump(w.dir, {"--svg", "Graphic.GRF"});
-  EXPECT_EQ(svg.exitStatus, 0);
-  EXPECT_EQ(svg.standardOutput.substr(0, 4), "<svg");
-  EXPECT_NE(svg.standardOutput.find("<polyline"), std::string::npos);
-  EXPECT_EQ(svg.standardOutput.substr(svg.standardOutput.size() - 7), "</svg>\n");
+  // Values beyond the axis stay on its ends; the rows between are empty lines.
+  support::writeFile(s.dir / "ends.GRF", std::string("\xff\0\0\0\0\0\xff\0\0\0\0\x80", 12));
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    const Outcome ends = grfdump(s.dir, {"--plot", "ends.GRF"}, {{"LC_ALL", locale}});
+    EXPECT_EQ(ends.exitStatus, 0) << locale;
+    const auto rows = lines(ends.standardOutput);
+    ASSERT_EQ(rows.size(), 16u) << locale;
+    EXPECT_EQ(rows[1], "") << locale;
+    EXPECT_EQ(rows[8], " 0") << locale;
+  }
 
-  EXPECT_EQ(grfdump(w.dir, {"--help"}).exitStatus, 0);
-  EXPECT_EQ(grfdump(w.dir, {"--frobnicate", "Graphic.GRF"}).exitStatus, 2);
-  EXPECT_EQ(grfdump(w.dir, {}).exitStatus, 2);
-  EXPECT_EQ(grfdump(w.dir, {"--csv", "--check", "Graphic.GRF"}).exitStatus, 2);
+  // x labels: 0.02 apart for 10 records, 2 for the file, 20000 for 10 million.
+  support::writeFile(s.dir / "ten.GRF", sampleFile().substr(0, 10 * RecordSize));
+  {
+    const int fd = ::open((s.dir / "many.GRF").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::ftruncate(fd, 60'000'000), 0);
+    ::close(fd);
+  }
+  struct Ticks {
+    const char* file;
+    std::vector<std::string> labels;
+  };
+  const Ticks ticks[] = {
+      {"ten.GRF", {"0.02", "0.04", "0.06", "0.08", "0.1"}},
+      {"Graphic.GRF", {"2", "4", "6", "8", "10", "12"}},
+      {"many.GRF", {"20000", "40000", "60000", "80000", "100000"}},
+  };
+  for (const auto& t : ticks) {
+    const Outcome svg = grfdump(s.dir, {"--svg", t.file});
+    EXPECT_EQ(svg.exitStatus, 0) << t.file;
+    std::vector<std::string> labels;
+    for (const auto& line : lines(svg.standardOutput)) {
+      if (line.find("text-anchor=\"middle\">") == std::string::npos ||
+          line.find("font-size") != std::string::npos)
+        continue;
+      const auto from = line.find('>') + 1;
+      labels.push_back(line.substr(from, line.find('<', from) - from));
+    }
+    EXPECT_EQ(labels, t.labels) << t.file;
+    const auto points = svg.standardOutput.substr(svg.standardOutput.find("points=\""));
+    EXPECT_LE(std::count(points.begin(), points.end(), ','), 8192) << t.file;
+  }
+}
+
+// Opens a socket pair, runs `args` with one end as standard input and sends
+// `bytes` into the other; returns standard output.
+std::string throughSocket(const std::vector<std::string>& args, const std::string& bytes) {
+  int pair[2];
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  FILE* out = std::tmpfile();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(pair[1], 0);
+    ::dup2(::fileno(out), 1);
+    ::close(pair[0]);
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(pair[1]);
+  EXPECT_EQ(::write(pair[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::shutdown(pair[0], SHUT_WR);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(pair[0]);
+  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
+  std::fclose(out);
+  return text;
+}
+
+TEST(CommandLine, OptionsFilesAndStandardInput) {
+  const Sampled s;
+  support::writeFile(s.dir / "--check", record(1));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string output;  // the start of standard output
+  };
+  const Case cases[] = {
+      {{"-h"}, 0, "Usage: grfdump"},
+      {{"--help"}, 0, "Usage: grfdump"},
+      {{"--version"}, 0, std::string("grfdump (sampler) ") + SAMPLER_VERSION + "\n"},
+      {{"--", "--check"}, 0, "     1  7A B0 48 57 D6 23"},
+      {{"--csv", "--", "--check"}, 0, "record,bytes,value,note\n1,7A B0"},
+      {{"--check", "--check", "Graphic.GRF"}, 0, "Graphic.GRF: 1260 of 1260"},
+      {{"--frobnicate", "Graphic.GRF"}, 2, ""},
+      {{"--csv", "--check", "Graphic.GRF"}, 2, ""},
+      {{"--svg", "Graphic.GRF", "Graphic.GRF"}, 2, ""},
+      {{"--check", "Graphic.GRF", "--", "--check"},
+       1,
+       "Graphic.GRF: 1260 of 1260 records are the correctly rounded sine of their argument\n"
+       "Graphic.GRF: largest difference: none\n--check: 1 of 1 record is"},
+      {{"--", "--check", "--check"},
+       0,
+       "==> --check <==\n     1  7A B0 48 57 D6 23     0.00999983333418\n\n==> --check <==\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = grfdump(s.dir, c.args);
+    EXPECT_EQ(o.exitStatus, c.status) << c.args[0] << ' ' << c.args.back();
+    EXPECT_EQ(o.standardOutput.substr(0, c.output.size()), c.output)
+        << c.args[0] << ' ' << c.args.back();
+    if (c.status == 2) {
+      EXPECT_NE(o.standardError.find("Try 'grfdump --help'."), std::string::npos);
+    }
+  }
+
+  // Standard input with no file, or as -, read from where it stands: a
+  // pipe, a file that was read from already, a socket.
+  const Outcome piped = grfdump(s.dir, {"--check"}, {}, sampleFile());
+  EXPECT_EQ(piped.exitStatus, 0);
+  EXPECT_EQ(
+      lines(piped.standardOutput)[0],
+      "standard input: 1260 of 1260 records are the correctly rounded sine of their argument");
+  const Outcome after =
+      shell(s.dir, "(dd bs=6 count=1 of=/dev/null 2>/dev/null; $G -) < Graphic.GRF");
+  EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23     0.01999866669334");
+  const std::string socket = throughSocket({support::grfdumpPath(), "--check", "-"}, sampleFile());
+  EXPECT_EQ(
+      socket,
+      "standard input: 1260 of 1260 records are the correctly rounded sine of their argument\n"
+      "standard input: largest difference: none\n");
+  // Standard input closed is a read error, not an empty file.
+  const Outcome closed = grfdump(s.dir, {}, {}, std::nullopt);
+  EXPECT_EQ(closed.exitStatus, 2);
+  EXPECT_EQ(closed.standardError, "grfdump: standard input: Bad file descriptor\n");
+  // Nor does a file opened meanwhile take its place.
+  const Outcome taken = shell(s.dir, "$G --check Graphic.GRF - <&-");
+  EXPECT_EQ(taken.exitStatus, 2);
+  EXPECT_EQ(taken.standardError, "grfdump: standard input: Bad file descriptor\n");
 }
 
 }  // namespace

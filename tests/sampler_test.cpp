@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "numeric/stored_form.hpp"
 #include "sampler/sample_file.hpp"
 #include "sampler/samples.hpp"
 #include "tests/support/program.hpp"
@@ -111,15 +113,10 @@ TEST(Program, MakesExactly1260WritesOfOneRecordInAscendingOrder) {
   std::size_t k = 0;
   while (std::getline(log, line)) {
     ++k;
-    std::ostringstream want;
-    want << 6;
-    for (std::size_t i = 0; i < 6; ++i) {
-      char pair[4];
-      std::snprintf(pair, sizeof pair, " %02X",
-                    static_cast<unsigned char>(expected()[6 * (k - 1) + i]));
-      want << pair;
-    }
-    ASSERT_EQ(line, want.str()) << "write " << k;
+    numeric::SixByteReal::Bytes record{};
+    std::memcpy(record.data(), expected().data() + record.size() * (k - 1), record.size());
+    ASSERT_EQ(line, std::to_string(record.size()) + ' ' + numeric::hex(numeric::fromBytes(record)))
+        << "write " << k;
   }
   EXPECT_EQ(k, 1260u);
 }

@@ -12,28 +12,15 @@
 #include <string>
 
 #include "numeric/six_byte_real.hpp"
+#include "numeric/stored_form.hpp"
 
 namespace oracle {
 
 using numeric::SixByteReal;
 
-// The bytes as "7A 71 3D 0A D7 23".
-inline std::string hex(const SixByteReal& a) {
-  std::string s;
-  char pair[4];
-  for (auto b : a.bytes()) {
-    std::snprintf(pair, sizeof pair, s.empty() ? "%02X" : " %02X", b);
-    s += pair;
-  }
-  return s;
-}
-
-inline SixByteReal parse(const std::string& text) {
-  SixByteReal::Bytes b{};
-  for (std::size_t i = 0; i < b.size(); ++i)
-    b[i] = static_cast<std::uint8_t>(std::stoul(text.substr(3 * i, 2), nullptr, 16));
-  return SixByteReal(b);
-}
+// The bytes as "7A 71 3D 0A D7 23", and back (a table's text is always good).
+using numeric::hex;
+inline SixByteReal parse(const std::string& text) { return numeric::parseHex(text).value(); }
 
 // The stored form of a double that already has at most 40 significant bits
 // and lies in range; zero for 0.

@@ -13,28 +13,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "console/utf8.hpp"
 #include "tests/support/program.hpp"
 
 namespace support {
-
-namespace {
-
-std::string utf8(std::uint32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
-}  // namespace
 
 TerminalSession::TerminalSession(const Options& options) {
   vt_ = vterm_new(options.rows, options.columns);
@@ -194,7 +176,7 @@ std::string TerminalSession::row(int r) const {
   for (int c = 0; c < columns; ++c) {
     const VTermScreenCell cl = cell(r, c);
     if (cl.chars[0] == 0xFFFFFFFF) continue;  // the right half of a wide character
-    s += cl.chars[0] == 0 ? std::string(" ") : utf8(cl.chars[0]);
+    s += cl.chars[0] == 0 ? std::string(" ") : console::utf8(cl.chars[0]);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

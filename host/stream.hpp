@@ -1,0 +1,56 @@
+// Files read as streams of bytes and standard output written in full, for a
+// tool that filters data: errors come back as the system's errno values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace host {
+
+// An errno value: 0 for success.
+using StreamError = int;
+
+struct Opened {
+  int handle;  // -1 on failure
+  StreamError error;
+};
+
+// Opens `name` for reading only, not inherited by programs this one starts.
+Opened openForReading(const char* name) noexcept;
+
+struct ReadSome {
+  std::size_t size;  // bytes read; 0 with no error at the end of the input
+  StreamError error;
+};
+
+// Reads up to buffer.size() bytes at the current position of `handle`: from
+// a pipe or a terminal, fewer may come. A signal that interrupts the wait is
+// not an error.
+ReadSome readSome(int handle, std::span<std::uint8_t> buffer) noexcept;
+
+// Writes all of `bytes`, in as many writes as the device takes; a signal that
+// interrupts one is not an error. EPIPE when the reader of a pipe has gone
+// and SIGPIPE is ignored (otherwise SIGPIPE ends the process).
+StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept;
+
+// Closes a handle from openForReading; nothing can be done about a failure.
+void closeReading(int handle) noexcept;
+
+// Standard input, output or error that is closed gets /dev/null opened the
+// other way round in its place: reads from standard input and writes to the
+// other two then fail with EBADF, as on a closed handle, while no file that
+// the program opens takes the handle's place.
+void holdClosedStandardHandles() noexcept;
+
+// A write past the file-size limit fails with EFBIG, to be reported like any
+// other write error, instead of ending the process with SIGXFSZ.
+void failWritesPastTheFileSizeLimit() noexcept;
+
+// The system's description of an error: "No space left on device".
+const char* errorText(StreamError error) noexcept;
+
+// The error says that the reader of a pipe has gone.
+bool isBrokenPipe(StreamError error) noexcept;
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// Decimal text of six-byte values, both ways, exact: the shortest decimal
+// that reads back to a value, and the value nearest to a decimal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "numeric/six_byte_real.hpp"
+
+namespace numeric {
+
+// A decimal digits * 10^exponent, negated when `negative`; digits 0 for zero.
+struct Decimal {
+  std::uint64_t digits;
+  int exponent;
+  bool negative;
+};
+
+// The decimal with the fewest significant digits that reads back to `a`
+// (parseDecimal gives `a` again); of several such, the one nearest to `a`,
+// and of two equally near, the one larger in magnitude. 14 digits at most,
+// 13 or fewer for all but a few values. Zero with stray bytes is 0.
+Decimal shortestDecimal(const SixByteReal& a) noexcept;
+
+// The longest text that writeShortest writes: "-1.2345678901234e-39".
+inline constexpr std::size_t MaxShortestLength = 20;
+
+// Writes shortestDecimal(a) at `out` as printf's %g would show those digits:
+// positional for decimal exponents -5 < X < 15 of the leading digit
+// ("0.00999983333418", "-1", "1234.5"), else with an exponent of two or more
+// digits ("1.5e-05", "1.7014118346e+38"). No terminator; returns the end.
+char* writeShortest(const SixByteReal& a, char* out) noexcept;
+std::string shortest(const SixByteReal& a);
+
+// The value nearest to the decimal number `text` ([+-] digits [. digits]
+// [e|E [+-] digits], a point with digits on at least one side), ties away
+// from zero, as the number type rounds: worked out from the decimal itself,
+// however many digits it has. Magnitudes that round below the smallest value
+// give zero; those that round above the largest give ArithmeticError::Overflow.
+// Nothing when `text` is not such a number.
+std::optional<Computed> parseDecimal(std::string_view text) noexcept;
+
+}  // namespace numeric

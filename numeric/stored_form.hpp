@@ -1,0 +1,87 @@
+// The stored form of a SixByteReal as people read it: hexadecimal pairs, and
+// the distance between two values counted in steps between neighbours.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "numeric/six_byte_real.hpp"
+
+namespace numeric {
+
+// The length of "7A B0 48 57 D6 23": two digits a byte, a space between.
+inline constexpr std::size_t HexLength = 3 * SixByteReal::StoredSize - 1;
+
+// Writes the stored form as capital hexadecimal pairs, byte 0 first, at `out`
+// (HexLength characters, no terminator); returns the end.
+inline char* writeHex(const SixByteReal& a, char* out) noexcept {
+  constexpr char Digits[] = "0123456789ABCDEF";
+  const std::uint64_t stored = a.stored();
+  for (std::size_t i = 0; i < SixByteReal::StoredSize; ++i) {
+    const auto byte = static_cast<unsigned>(stored >> (8 * i)) & 0xFF;
+    if (i != 0) *out++ = ' ';
+    *out++ = Digits[byte >> 4];
+    *out++ = Digits[byte & 0xF];
+  }
+  return out;
+}
+
+// "7A B0 48 57 D6 23".
+inline std::string hex(const SixByteReal& a) {
+  std::string s(HexLength, ' ');
+  writeHex(a, s.data());
+  return s;
+}
+
+// The stored form from exactly HexLength characters as writeHex gives them
+// (either case); nothing for any other text.
+inline std::optional<SixByteReal> parseHex(std::string_view text) noexcept {
+  if (text.size() != HexLength) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::uint64_t stored = 0;
+  for (std::size_t i = 0; i < SixByteReal::StoredSize; ++i) {
+    const std::size_t at = 3 * i;
+    if (i != 0 && text[at - 1] != ' ') return std::nullopt;
+    const int high = digit(text[at]), low = digit(text[at + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    stored |= static_cast<std::uint64_t>(high << 4 | low) << (8 * i);
+  }
+  return SixByteReal::fromStored(stored);
+}
+
+// An exponent byte of 0 makes a value zero; other bytes beside it are stray.
+constexpr bool hasStrayBytes(const SixByteReal& a) noexcept {
+  return a.isZero() && a.stored() != 0;
+}
+
+// The place of a value among all values in order: 0 for zero (with stray
+// bytes or not), 1 for the smallest positive value, -1 for its negative, and
+// one more for each step to the next larger magnitude.
+constexpr std::int64_t ordinal(const SixByteReal& a) noexcept {
+  if (a.isZero()) return 0;
+  constexpr std::uint64_t FractionMask = (std::uint64_t{1} << SixByteReal::FractionBits) - 1;
+  const std::uint64_t stored = a.stored();
+  const std::uint64_t bits = stored >> 8;  // bytes 1 to 5: fraction and sign
+  const auto magnitude =
+      static_cast<std::int64_t>(((stored & 0xFF) - 1) << SixByteReal::FractionBits |
+                                (bits & FractionMask)) +
+      1;
+  return (bits >> SixByteReal::FractionBits) != 0 ? -magnitude : magnitude;
+}
+
+// a - b in units in the last place: the number of steps between neighbouring
+// values from b to a, negative when a is the smaller. Zero and the smallest
+// magnitudes are one step apart; a zero with stray bytes counts as zero.
+constexpr std::int64_t ulpDistance(const SixByteReal& a, const SixByteReal& b) noexcept {
+  return ordinal(a) - ordinal(b);
+}
+
+}  // namespace numeric

@@ -1,0 +1,268 @@
+// Decimal text of six-byte values against MPFR: every shortest decimal reads
+// back to its value and no shorter one does; every decimal parses to the
+// value MPFR rounds it to, ties away from zero, however long it is.
+#include "numeric/decimal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numeric/stored_form.hpp"
+#include "tests/six_byte_oracle.hpp"
+
+namespace {
+
+using numeric::ArithmeticError;
+using numeric::SixByteReal;
+using oracle::hex;
+using oracle::parse;
+
+// What MPFR makes of a decimal: the value nearest to it, ties away; nullopt
+// for an overflow.
+std::optional<SixByteReal> readBack(const std::string& text) {
+  return oracle::nearestAway([&](mpfr_t z, mpfr_rnd_t rnd) {
+    ASSERT_EQ(mpfr_set_str(z, text.c_str(), 10, rnd), 0) << text;
+  });
+}
+
+// v rounded to `digits` significant decimal digits in direction `rnd`, as
+// text that MPFR and parseDecimal both read: "-0.123e-4".
+std::string decimalOf(mpfr_t v, std::size_t digits, mpfr_rnd_t rnd) {
+  mpfr_exp_t exp = 0;
+  char* s = mpfr_get_str(nullptr, &exp, 10, digits, v, rnd);
+  std::string text = s;
+  mpfr_free_str(s);
+  const bool negative = text[0] == '-';
+  if (negative) text.erase(0, 1);
+  return (negative ? "-0." : "0.") + text + "e" + std::to_string(exp);
+}
+
+int significantDigits(const numeric::Decimal& d) {
+  int n = 0;
+  for (std::uint64_t v = d.digits; v != 0; v /= 10) ++n;
+  return n;
+}
+
+SixByteReal randomValue(std::mt19937_64& rng) {
+  std::uint64_t stored = rng() & 0xFFFF'FFFF'FFFF;
+  switch (rng() % 4) {
+    case 0: stored &= 0xFF | std::uint64_t{1} << 47; break;  // a power of two
+    case 1: stored |= 0x7F'FFFF'FFFF'00; break;              // the top of a binade
+    default: break;
+  }
+  if ((stored & 0xFF) == 0) stored |= 1;
+  return SixByteReal::fromStored(stored);
+}
+
+// The shortest decimal of `a` reads back to it; the two decimals one digit
+// shorter on either side of it do not (nor then does any shorter one); and
+// of the decimals as long as it that read back, none is nearer.
+void expectShortest(const SixByteReal& stored) {
+  const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
+  const std::string text = numeric::shortest(stored);
+  ASSERT_EQ(readBack(text), a) << hex(a) << " shown as " << text;
+  const auto parsed = numeric::parseDecimal(text);
+  ASSERT_TRUE(parsed && parsed->ok()) << text;
+  ASSERT_EQ(parsed->value, a) << text;
+  if (a.isZero()) return;
+
+  const int digits = significantDigits(numeric::shortestDecimal(stored));
+  ASSERT_LE(digits, 14) << text;
+  oracle::Real v(40);
+  oracle::decode(v.v, a);
+  if (digits > 1) {
+    for (const mpfr_rnd_t rnd : {MPFR_RNDD, MPFR_RNDU}) {
+      const std::string shorter = decimalOf(v.v, static_cast<std::size_t>(digits - 1), rnd);
+      ASSERT_NE(readBack(shorter), a) << hex(a) << ": " << shorter << " is shorter than " << text;
+    }
+  }
+  const std::string nearest = decimalOf(v.v, static_cast<std::size_t>(digits), MPFR_RNDN);
+  if (readBack(nearest) == a) {
+    oracle::Real ours(400), theirs(400);
+    mpfr_set_str(ours.v, text.c_str(), 10, MPFR_RNDN);
+    mpfr_set_str(theirs.v, nearest.c_str(), 10, MPFR_RNDN);
+    mpfr_sub(ours.v, ours.v, v.v, MPFR_RNDN);
+    mpfr_sub(theirs.v, theirs.v, v.v, MPFR_RNDN);
+    mpfr_abs(ours.v, ours.v, MPFR_RNDN);
+    mpfr_abs(theirs.v, theirs.v, MPFR_RNDN);
+    mpfr_sub(ours.v, ours.v, theirs.v, MPFR_RNDN);  // above zero only by the noise of a tie
+    mpfr_div(ours.v, ours.v, v.v, MPFR_RNDN);
+    ASSERT_LT(mpfr_get_d(ours.v, MPFR_RNDN), 1e-100)
+        << hex(a) << ": " << nearest << " is nearer than " << text;
+  }
+}
+
+TEST(ShortestDecimal, KnownValuesAndTheirText) {
+  struct Case {
+    const char* bytes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"00 00 00 00 00 00", "0"},
+      {"00 12 34 56 78 9A", "0"},  // zero with stray bytes
+      {"81 00 00 00 00 00", "1"},
+      {"81 00 00 00 00 80", "-1"},
+      {"87 00 00 00 00 48", "100"},
+      {"7A 71 3D 0A D7 23", "0.01"},
+      {"82 21 A2 DA 0F 49", "3.14159265359"},
+      {"7A B0 48 57 D6 23", "0.00999983333418"},  // sample 1
+      {"81 01 00 00 00 00", "1.000000000002"},    // 1 + 2^-39
+      {"8A 79 64 73 51 7D", "1013.2726679975"},   // one of the few that need 14 digits
+      {"01 00 00 00 00 00", "2.938735877056e-39"},
+      {"FF FF FF FF FF 7F", "1.701411834603e+38"},
+      {"71 00 00 00 00 00", "1.52587890625e-05"},  // 2^-16: below 10^-4, with an exponent
+      {"B0 00 00 00 00 00", "140737488355300"},    // 2^47: 13 digits, then places up to 10^14
+      {"B1 00 00 00 00 00", "281474976710700"},
+      {"B2 00 00 00 00 00", "562949953421300"},
+      {"B3 00 00 00 00 00", "1.125899906843e+15"},
+      {"C0 00 00 00 00 00", "9.22337203686e+18"},  // 2^63 = 9223372036854775808
+  };
+  for (const auto& c : cases) {
+    const SixByteReal a = parse(c.bytes);
+    EXPECT_EQ(numeric::shortest(a), c.text) << c.bytes;
+    expectShortest(a);
+  }
+}
+
+TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
+  for (int k = 1; k <= 1260; ++k) expectShortest(oracle::sine(oracle::sampleArgument(k)));
+  std::mt19937_64 rng(40);
+  int fourteen = 0;
+  for (int i = 0; i < 40000; ++i) {
+    const SixByteReal a = randomValue(rng);
+    expectShortest(a);
+    if (HasFatalFailure()) return;
+    fourteen += significantDigits(numeric::shortestDecimal(a)) == 14;
+  }
+  EXPECT_GT(fourteen, 0);  // a few need 14 digits: the spacing of 13 can exceed a unit
+  EXPECT_LT(fourteen, 40000 / 50);
+}
+
+// The tie between two neighbours, and decimals a hair off it on either side.
+TEST(ParseDecimal, TiesAndNearTiesRoundAsTheNumberTypeDoes) {
+  struct Case {
+    const char* text;
+    const char* bytes;  // nullptr: overflow
+  };
+  const Case cases[] = {
+      {"1.0000000000009094947017729282379150390625", "81 01 00 00 00 00"},  // 1 + 2^-40: a tie
+      {"1.0000000000009094947017729282379150390624999999999999", "81 00 00 00 00 00"},
+      {"1.00000000000090949470177292823791503906250000000000001", "81 01 00 00 00 00"},
+      {"-1.0000000000009094947017729282379150390625", "81 01 00 00 00 80"},
+      {"0.01", "7A 71 3D 0A D7 23"},
+      {"1e2", "87 00 00 00 00 48"},
+      {"+100.", "87 00 00 00 00 48"},
+      {".5", "80 00 00 00 00 00"},
+      {"-0", "00 00 00 00 00 00"},
+      {"0e999999999999", "00 00 00 00 00 00"},
+      {"1.5E-3", "77 54 E3 A5 9B 44"},
+      {"1e-39", "00 00 00 00 00 00"},
+      {"1e-99999999999999", "00 00 00 00 00 00"},
+      {"1.701411834603e38", "FF FF FF FF FF 7F"},
+      {"1.7014118346039186e38", "FF FF FF FF FF 7F"},        // just below largest + half a unit
+      {"170141183460391860479231967448702910464", nullptr},  // largest + half a unit: a tie
+      {"1.7014118346039187e38", nullptr},
+      {"1e39", nullptr},
+      {"-1e99999999999999", nullptr},
+  };
+  for (const auto& c : cases) {
+    const auto z = numeric::parseDecimal(c.text);
+    ASSERT_TRUE(z.has_value()) << c.text;
+    // MPFR's exponents do not reach 10^14.
+    const bool huge = std::string_view(c.text).find("99999999") != std::string_view::npos;
+    const auto expected = huge ? std::optional<SixByteReal>() : readBack(c.text);
+    if (c.bytes == nullptr) {
+      EXPECT_EQ(z->error, ArithmeticError::Overflow) << c.text;
+      EXPECT_FALSE(expected.has_value()) << c.text;
+      continue;
+    }
+    EXPECT_TRUE(z->ok()) << c.text;
+    EXPECT_EQ(hex(z->value), c.bytes) << c.text;
+    if (!huge) {
+      EXPECT_EQ(expected, z->value) << c.text;
+    }
+  }
+}
+
+// Every midpoint written out in full is a tie; a digit more or less makes it a
+// near-tie. Long decimals, and short ones with any exponent, against MPFR.
+TEST(ParseDecimal, MidpointsNearTiesAndLongDecimalsAgainstMpfr) {
+  std::mt19937_64 rng(1260);
+  const auto check = [](const std::string& text) {
+    const auto z = numeric::parseDecimal(text);
+    ASSERT_TRUE(z.has_value()) << text;
+    const auto expected = readBack(text);
+    ASSERT_EQ(z->ok(), expected.has_value()) << text;
+    if (expected) {
+      ASSERT_EQ(hex(z->value), hex(*expected)) << text;
+    }
+  };
+  for (int i = 0; i < 20000; ++i) {
+    // The midpoint above a random value, exactly: 42 bits hold it.
+    const SixByteReal a = randomValue(rng);
+    oracle::Real mid(42), step(42);
+    oracle::decode(mid.v, a);
+    mpfr_set_ui_2exp(step.v, 1, static_cast<mpfr_exp_t>(mpfr_get_exp(mid.v)) - 41, MPFR_RNDN);
+    if (mpfr_sgn(mid.v) < 0) mpfr_neg(step.v, step.v, MPFR_RNDN);
+    mpfr_add(mid.v, mid.v, step.v, MPFR_RNDN);
+    std::string tie = decimalOf(mid.v, 200, MPFR_RNDN);  // exact: under 140 digits
+    const std::size_t e = tie.find('e');
+    std::string mantissa = tie.substr(0, e);
+    const std::string exponent = tie.substr(e);
+    while (mantissa.back() == '0') mantissa.pop_back();
+    check(mantissa + exponent);
+    check(mantissa + "0000000001" + exponent);
+    std::string below = mantissa;
+    --below.back();  // its last digit is 5
+    check(below + "9999999999" + exponent);
+    if (HasFatalFailure()) return;
+
+    // A random decimal of 1 to 25 digits, or up to 1000 now and then.
+    const std::size_t length = i % 50 == 0 ? 1 + rng() % 1000 : 1 + rng() % 25;
+    std::string digits;
+    for (std::size_t j = 0; j < length; ++j) digits += static_cast<char>('0' + rng() % 10);
+    const int scale = static_cast<int>(rng() % 90) - 45 - static_cast<int>(length);
+    check((rng() % 2 ? "-" : "") + digits + "e" + std::to_string(scale));
+    check(digits.substr(0, length / 2) + "." + digits.substr(length / 2));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(ParseDecimal, RefusesWhatIsNotADecimalNumber) {
+  for (const char* text : {"", "-", "+", ".", "e5", ".e1", "1e", "1e+", "1.2.3", "0x10", "1 ", " 1",
+                           "inf", "nan", "--1", "+-1", "1,5", "1e5.0", "١"}) {
+    EXPECT_FALSE(numeric::parseDecimal(text).has_value()) << text;
+  }
+}
+
+TEST(StoredForm, HexBothWaysAndDistancesInUnitsInTheLastPlace) {
+  EXPECT_EQ(numeric::hex(parse("7A B0 48 57 D6 23")), "7A B0 48 57 D6 23");
+  EXPECT_EQ(numeric::parseHex("7a b0 48 57 d6 23"), parse("7A B0 48 57 D6 23"));
+  for (const char* bad :
+       {"7A B0 48 57 D6", "7A B0 48 57 D6 2G", "7A-B0 48 57 D6 23", "7A B0 48 57 D6 23 "})
+    EXPECT_FALSE(numeric::parseHex(bad).has_value()) << bad;
+
+  struct Case {
+    const char* a;
+    const char* b;
+    std::int64_t distance;  // a - b
+  };
+  const Case cases[] = {
+      {"01 00 00 00 00 00", "00 00 00 00 00 00", 1},  // the smallest is one step above zero
+      {"01 00 00 00 00 00", "01 00 00 00 00 80", 2},  // and two above its negative
+      {"00 12 34 56 78 9A", "00 00 00 00 00 00", 0},  // stray bytes count as zero
+      {"81 00 00 00 00 00", "80 FF FF FF FF 7F", 1},  // across a power of two
+      {"80 FF FF FF FF 7F", "81 00 00 00 00 00", -1},
+      {"81 00 00 00 00 80", "80 FF FF FF FF FF", -1},  // the same for negatives
+      {"FF FF FF FF FF 7F", "FF FF FF FF FF FF",
+       2 * ((std::int64_t{255} << SixByteReal::FractionBits) - 1) + 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(numeric::ulpDistance(parse(c.a), parse(c.b)), c.distance) << c.a << " - " << c.b;
+}
+
+}  // namespace
