@@ -1,10 +1,15 @@
-// The sine, in 128-bit fixed point on integers, rounded once to 40 bits.
+// The sine, rounded once to 40 bits, by one of two evaluations.
 //
-// Phases: unpack; tiny and zero arguments; reduction to r = x - N*pi/2 with
-// |r| <= pi/4 using the bits of 2/pi; the sine or cosine of r from a table
-// of 26 points and two short series, first in 64 bits and, where that cannot
-// settle the rounding, in 128; one rounding. Fixed point "Q0.128" holds values in [0, 1) as
-// multiples of 2^-128, "Q1.127" values in [0, 2) as multiples of 2^-127.
+// The fast one works in IEEE doubles: reduction to r = x - k*pi/64 with
+// |r| <= pi/128 (Cody and Waite's three parts of pi/64 below 2^20; above,
+// the exact integer reduction first), a table of sin and cos of k*pi/64 and
+// short Taylor series; it settles the rounding when its proven error bound
+// allows (all but about 7 arguments in 10000). The accurate one works in
+// 128-bit fixed point on integers: unpack; tiny and zero arguments;
+// reduction to r = x - N*pi/2 with |r| <= pi/4 using the bits of 2/pi; the
+// sine or cosine of r from a table of 26 points and two short series; one
+// rounding. Fixed point "Q0.128" holds values in [0, 1) as multiples of
+// 2^-128, "Q1.127" values in [0, 2) as multiples of 2^-127.
 #include <array>
 #include <bit>
 #include <optional>
@@ -24,8 +29,10 @@ constexpr Uint128 make128(std::uint64_t high, std::uint64_t low) {
 
 // The high 128 bits of the 256-bit product a * b, less than 3 units short of
 // it: the low-by-low product and the carries out of the middle words are left
-// out. That is 2^-126 at most, far below what the one rounding to 40 bits
-// can see, and it saves half the work of an exact product.
+// out, which saves half the work of an exact product. Each product is thus
+// within 2^-125.4 in Q1.127; the accurate evaluation as a whole is within
+// about 2^-100 of the sine (measured against MPFR), an error set by the
+// 64-bit tail of its series (2^-64 weighed by u^3 <= 2^-36), not by these.
 constexpr Uint128 mulHigh(Uint128 a, Uint128 b) {
   const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
   const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
@@ -405,7 +412,51 @@ inline constexpr double Cosine2 = 0.5, Cosine4 = 1.0 / 24, Cosine6 = 1.0 / 720,
                         Cosine8 = 1.0 / 40320;
 
 // The fast result y is less than FastError units in its last place (2^-52
-// of its binade) from the exact sine; the derivation is below.
+// of its binade) from the exact sine f; the rounding test lets y decide only
+// when no rounding boundary lies within that distance. The bound, with
+// u = 2^-53: every double operation rounds correctly, fl(a op b) = (a op b)
+// (1 + e) with |e| <= u, or is exact where said; nothing comes near the
+// underflow range.
+//
+// Reduction below 2^20 (reduceInDoubles of v = |x|, w = 0). n < 2^24.4, so
+// n * part1 (28 bits) and n * part2 (24 bits) are exact. n >= 1 only for
+// v >= pi/128 > 2^-6, where v is a multiple of 2^-45; part1 is a multiple of
+// 2^-31, so t = v - n part1 is a multiple of 2^-45 of magnitude below
+// pi/128 + 2^-31 + n |part2 + part3| < 2^-5: exact. part2 is a multiple of
+// 2^-58, so s = t - n part2 is too, also below 2^-5: exact. The two-sum of s
+// and -q is exact when |s| >= |q|, and |high| < 2^-24 is declined, which
+// covers every case where |s| < |q| <= 2^-34.8. So high + low differs from
+// x - n pi/64 only by the rounding of n part3 (u 2^24.4 |part3| < 2^-87.8)
+// and n tau (< 2^-89.6): delta < 2^-87.4. fl(v 64/pi) is within 2^-27.6 of
+// v 64/pi, so n is within 1/2 + 2^-27.6 of it and |h| <= hmax = pi/128 +
+// 2^-31 < 0.024544; |low| <= u |high| from the two-sum.
+// From 2^20 up, reduceLarge is within 2^-124, the bits past its first 104
+// are dropped (< 2^-104) and the second reduction (n <= 16) adds < 2^-105:
+// delta < 2^-103.
+//
+// Evaluation: f = P cos H + Q sin H, H = h + low, |H| >= 2^-24 (1 - u). In
+// rows 0 and 64 (P = 0, Q = +-1), f = +-sin H: Q h and P + Q h are exact, y
+// is one rounding (half a unit) of +-h + rest, and every other error below is
+// a tiny multiple of |h|. In every other row a + H lies at least pi/128 -
+// 2^-31 from a multiple of pi, so |f| >= 0.024540 and hmax <= 1.0002 |f|;
+// and |P + Q h - f| <= hmax^2/2 + hmax^3/6 + 2u < 3.1e-4 <= 0.0127 |f|.
+// As multiples of u |f| there:
+//   fl(Q h), the product in the large term:                  <= 1.0002
+//   fl(P + fl(Q h)), its sum, |P + Q h| <= 1.0127 |f|:       <= 1.0127
+//   rest: small is about u in size; Q h z sinPoly is below hmax^3/6 =
+//     2.5e-6 with 7 roundings (z, h z, Q h z, 3 in sinPoly relative to its
+//     1/6: the rounded 1/6 and two sums, the product), P z cosPoly below
+//     3.02e-4 |P| with 5 (z, P z, 2 in cosPoly relative to its 1/2, the
+//     product); then two sums of at most 3.05e-4:
+//     u (1.8e-5 + 1.51e-3 + 6.1e-4) / 0.024540:               <= 0.088
+//   left out: Pl (1 - cos H) <= u |P| hmax^2/2 = 3.02e-4 u; Ql (sin H - H);
+//     Ql low; h in place of H in the series: |P| |low| hmax + |Q| |low|
+//     hmax^2/2 <= 6.1e-4 u; the table's rounding (2^-106); the series cut
+//     after h^7 and z^4 (hmax^9/9! < 7.9e-5 u): 1.0e-3 u / 0.024540: <= 0.041
+//   the reduction, delta / |f| (rows 0, 64: 2^-87.4 / 2^-24):  <= 0.001
+// and the last sum, half a unit of y. With y in [2^e, 2^(e+1)), a unit is
+// 2^(e-52) and u |f| is at most (1 + 2^-50) units, so |y - f| < 2.15 + 0.5
+// units: under 3.
 inline constexpr std::int64_t FastError = 3;
 
 // The first bit below the 40 kept bits of a double's 53 is bit 12 of its

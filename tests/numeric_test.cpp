@@ -187,7 +187,7 @@ TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
 }
 
 TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
-  // The quick evaluation settles nearly every case, so the one it falls back
+  // The fast evaluation settles nearly every case, so the one it falls back
   // on is checked here by itself.
   for (int k = 1; k <= 1260; ++k) {
     const SixByteReal x = oracle::sampleArgument(k);
