@@ -477,7 +477,7 @@ struct DoubleReduced {
 // Reduces v + w, where |w| <= 2^-53 |v| and v is 0, or at least 2^-6 and a
 // multiple of 2^-58, with |v| < 2^20: Cody and Waite's way with three parts
 // of pi/64.
-inline DoubleReduced reduceInDoubles(double v, double w) {
+[[gnu::always_inline]] inline DoubleReduced reduceInDoubles(double v, double w) {
   const double shifted = v * SixtyFourOverPi + RoundToInteger;
   const double n = shifted - RoundToInteger;
   const double t = v - n * PiOver64Part1;  // exact
@@ -499,7 +499,9 @@ struct FastSine {
 };
 
 // The fast evaluation, in doubles, for an argument of at least 2^-24.
-inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
+// Inlined into sine whatever the optimiser thinks: a call costs a fifth of
+// the evaluation, passing the unpacked argument through memory.
+[[gnu::always_inline]] inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
   DoubleReduced reduced;
   if (x.exp < FastReduceExp) {
     const double magnitude =
