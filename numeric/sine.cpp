@@ -251,8 +251,9 @@ constexpr std::uint64_t DoubleFracMask = (std::uint64_t{1} << DoubleFracBits) - 
 inline constexpr int FastReduceExp = ExpBias + 20;
 
 // 64/pi rounded to nearest; pi/64 = PiOver64Part1 + PiOver64Part2 +
-// PiOver64Part3 + tau with parts of 28, 24 and 53 significant bits (N times
-// either of the first two is exact for N < 2^25) and |tau| < 2^-114. Made by
+// PiOver64Part3 + tau, the first two of at most 28 and 24 significant bits
+// (multiples of 2^-31 and 2^-58; N times either is exact for N < 2^25), the
+// third the double nearest the rest; |tau| < 2^-114. Made by
 // tools/sine-table.
 inline constexpr double SixtyFourOverPi = 0x1.45f306dc9c883p+4;
 inline constexpr double PiOver64Part1 = 0x1.921fb54p-5;
@@ -499,8 +500,8 @@ struct FastSine {
 };
 
 // The fast evaluation, in doubles, for an argument of at least 2^-24.
-// Inlined into sine whatever the optimiser thinks: a call costs a fifth of
-// the evaluation, passing the unpacked argument through memory.
+// Inlined into sine whatever the optimiser thinks (at -O3 it would not be):
+// a call would pass the unpacked argument and the result through memory.
 [[gnu::always_inline]] inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
   DoubleReduced reduced;
   if (x.exp < FastReduceExp) {
