@@ -4,7 +4,7 @@
 // |r| <= pi/128 (Cody and Waite's three parts of pi/64 below 2^20; above,
 // the exact integer reduction first), a table of sin and cos of k*pi/64 and
 // short Taylor series; it settles the rounding when its proven error bound
-// allows (all but about 7 arguments in 10000). The accurate one works in
+// allows (all but about 6 arguments in 10000). The accurate one works in
 // 128-bit fixed point on integers: unpack; tiny and zero arguments;
 // reduction to r = x - N*pi/2 with |r| <= pi/4 using the bits of 2/pi; the
 // sine or cosine of r from a table of 26 points and two short series; one
