@@ -475,9 +475,9 @@ struct DoubleReduced {
   bool small;
 };
 
-// Reduces v + w, where |w| <= 2^-53 |v| and v is 0, or at least 2^-6 and a
-// multiple of 2^-58, with |v| < 2^20: Cody and Waite's way with three parts
-// of pi/64.
+// Reduces v + w, where |v| < 2^20, |w| <= 2^-53 |v| and v is a multiple of
+// 2^-58 wherever |v| >= 2^-6 (below, n is 0): Cody and Waite's way with
+// three parts of pi/64.
 [[gnu::always_inline]] inline DoubleReduced reduceInDoubles(double v, double w) {
   const double shifted = v * SixtyFourOverPi + RoundToInteger;
   const double n = shifted - RoundToInteger;
