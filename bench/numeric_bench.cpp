@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "numeric/six_byte_real.hpp"
 
@@ -13,26 +14,32 @@ using numeric::SixByteReal;
 
 constexpr SixByteReal Hundred{{0x87, 0x00, 0x00, 0x00, 0x00, 0x48}};
 constexpr std::size_t Samples = 1260;
+constexpr std::size_t RandomCount = 4096;
 
 // The inputs of the sample step, made before timing; the loops cycle
 // through them so that the work depends on its input as in the run.
 struct Inputs {
   std::array<SixByteReal, Samples> indices, arguments;
-  std::array<double, Samples> nativeIndices, nativeArguments, smallDoubles;
+  std::array<double, Samples> nativeIndices, smallDoubles;
+  std::array<SixByteReal, RandomCount> randomArguments;  // uniform in [0, 10^6), fixed seed
   Inputs() {
     for (std::size_t i = 0; i < Samples; ++i) {
       const auto k = static_cast<std::int32_t>(i + 1);
       indices[i] = numeric::fromInteger(k);
       arguments[i] = numeric::divide(indices[i], Hundred).value;
       nativeIndices[i] = k;
-      nativeArguments[i] = k / 100.0;
       smallDoubles[i] = k * 0.001;
     }
+    std::mt19937_64 rng(1000000);
+    for (auto& x : randomArguments)
+      x = numeric::fromDouble(std::ldexp(static_cast<double>(rng() >> 11), -53) * 1e6).value;
   }
 };
 const Inputs inputs;
 
-std::size_t next(std::size_t& i) { return i = i + 1 == Samples ? 0 : i + 1; }
+std::size_t next(std::size_t& i, std::size_t count = Samples) {
+  return i = i + 1 == count ? 0 : i + 1;
+}
 
 void Divide(benchmark::State& state) {
   std::size_t i = 0;
@@ -53,6 +60,8 @@ void NativeFromDouble(benchmark::State& state) {  // a double rounded to single 
   for (auto _ : state) benchmark::DoNotOptimize(static_cast<float>(inputs.smallDoubles[next(i)]));
 }
 
+// The sine of the sample arguments, and of random arguments below 10^6;
+// natively, the double sine of the same values rounded to six bytes.
 void Sine(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(numeric::sine(inputs.arguments[next(i)]));
@@ -60,7 +69,19 @@ void Sine(benchmark::State& state) {
 void NativeSine(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state)
-    benchmark::DoNotOptimize(numeric::fromDouble(std::sin(inputs.nativeArguments[next(i)])));
+    benchmark::DoNotOptimize(
+        numeric::fromDouble(std::sin(numeric::toDouble(inputs.arguments[next(i)]))));
+}
+void SineBelowAMillion(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(numeric::sine(inputs.randomArguments[next(i, RandomCount)]));
+}
+void NativeSineBelowAMillion(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(numeric::fromDouble(
+        std::sin(numeric::toDouble(inputs.randomArguments[next(i, RandomCount)]))));
 }
 
 // fromInteger, divide, sine, toBytes: one record of the sample file.
@@ -88,6 +109,8 @@ BENCHMARK(FromDouble);
 BENCHMARK(NativeFromDouble);
 BENCHMARK(Sine);
 BENCHMARK(NativeSine);
+BENCHMARK(SineBelowAMillion);
+BENCHMARK(NativeSineBelowAMillion);
 BENCHMARK(SampleStep);
 BENCHMARK(NativeSampleStep);
 BENCHMARK_MAIN();

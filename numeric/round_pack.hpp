@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "numeric/six_byte_real.hpp"
 
@@ -65,8 +66,12 @@ constexpr Computed normRoundPack(bool sign, int exp, std::uint64_t sig) noexcept
   return roundPack(sign, exp + 1, sig >> 1);  // only the lowest bit is lost: it is below the cut
 }
 
-// The sine with the accurate evaluation only, never the quick one: what
-// sine falls back on, for tests to check on its own.
+// The two evaluations that sine chooses between, for tests to check on their
+// own. fastSine gives the sine when its evaluation in doubles settles the
+// rounding, and nothing when sine falls back on accurateSine (and for zero
+// and arguments below 2^-24, which need neither). accurateSine always gives
+// the sine, from the evaluation in 128-bit fixed point.
+std::optional<SixByteReal> fastSine(const SixByteReal& a) noexcept;
 SixByteReal accurateSine(const SixByteReal& a) noexcept;
 
 }  // namespace numeric::detail

@@ -1,10 +1,15 @@
-// The sine, in 128-bit fixed point on integers, rounded once to 40 bits.
+// The sine, rounded once to 40 bits, by one of two evaluations.
 //
-// Phases: unpack; tiny and zero arguments; reduction to r = x - N*pi/2 with
-// |r| <= pi/4 using the bits of 2/pi; the sine or cosine of r from a table
-// of 26 points and two short series, first in 64 bits and, where that cannot
-// settle the rounding, in 128; one rounding. Fixed point "Q0.128" holds values in [0, 1) as
-// multiples of 2^-128, "Q1.127" values in [0, 2) as multiples of 2^-127.
+// The fast one works in IEEE doubles: reduction to r = x - k*pi/64 with
+// |r| <= pi/128 (Cody and Waite's three parts of pi/64 below 2^20; above,
+// the exact integer reduction first), a table of sin and cos of k*pi/64 and
+// short Taylor series; it settles the rounding when its proven error bound
+// allows (all but about 6 arguments in 10000). The accurate one works in
+// 128-bit fixed point on integers: unpack; tiny and zero arguments;
+// reduction to r = x - N*pi/2 with |r| <= pi/4 using the bits of 2/pi; the
+// sine or cosine of r from a table of 26 points and two short series; one
+// rounding. Fixed point "Q0.128" holds values in [0, 1) as multiples of
+// 2^-128, "Q1.127" values in [0, 2) as multiples of 2^-127.
 #include <array>
 #include <bit>
 #include <optional>
@@ -24,8 +29,10 @@ constexpr Uint128 make128(std::uint64_t high, std::uint64_t low) {
 
 // The high 128 bits of the 256-bit product a * b, less than 3 units short of
 // it: the low-by-low product and the carries out of the middle words are left
-// out. That is 2^-126 at most, far below what the one rounding to 40 bits
-// can see, and it saves half the work of an exact product.
+// out, which saves half the work of an exact product. Each product is thus
+// within 2^-125.4 in Q1.127; the accurate evaluation as a whole is within
+// about 2^-100 of the sine (measured against MPFR), an error set by the
+// 64-bit tail of its series (2^-64 weighed by u^3 <= 2^-36), not by these.
 constexpr Uint128 mulHigh(Uint128 a, Uint128 b) {
   const auto a1 = static_cast<std::uint64_t>(a >> 64), a0 = static_cast<std::uint64_t>(a);
   const auto b1 = static_cast<std::uint64_t>(b >> 64), b0 = static_cast<std::uint64_t>(b);
@@ -135,10 +142,6 @@ inline constexpr auto SineTail = inverseFactorials<std::uint64_t, 4>(7, 64);    
 inline constexpr auto CosineHead = inverseFactorials<Uint128, 3>(0, 127);       // 1/0!, 1/2!, 1/4!
 inline constexpr auto CosineTail = inverseFactorials<std::uint64_t, 4>(6, 64);  // 1/6! ... 1/12!
 
-// The same series in Q1.63 throughout, for the quick evaluation.
-inline constexpr auto SineQuick = inverseFactorials<std::uint64_t, 7>(1, 63);    // 1/1! ... 1/13!
-inline constexpr auto CosineQuick = inverseFactorials<std::uint64_t, 7>(0, 63);  // 1/0! ... 1/12!
-
 // ============================================================================
 // Reduction
 // ============================================================================
@@ -227,52 +230,330 @@ constexpr Uint128 sineOrCosine(Uint128 r, bool cosine) {
 }
 
 // ============================================================================
-// The quick evaluation
+// The fast evaluation in doubles
 // ============================================================================
 
-constexpr std::uint64_t mulHigh64(std::uint64_t a, std::uint64_t b) {
-  return static_cast<std::uint64_t>((Uint128{a} * b) >> 64);
+// Below 2^-24 the sine rounds to x itself: x - sin x < x^3/6 is at most
+// 1/766 of the distance from x to the rounding boundary below it (half a
+// unit in the last place, 2^-65 for x just under 2^-24, where x^3/6 is
+// 2^-74.6; at a power of two the boundary is a quarter unit away and x^3/6
+// smaller by 8), and sin x is never an exact boundary.
+inline constexpr int TinyExp = ExpBias - 24;
+
+// IEEE double precision: the fields of its bits.
+constexpr int DoubleFracBits = 52;
+constexpr int DoubleBias = 1023;
+constexpr std::uint64_t DoubleSign = std::uint64_t{1} << 63;
+constexpr std::uint64_t DoubleFracMask = (std::uint64_t{1} << DoubleFracBits) - 1;
+
+// Arguments below 2^20 are reduced in doubles, larger ones by reduceLarge
+// first: below 2^20 the multiple N of pi/64 stays below 2^25.
+inline constexpr int FastReduceExp = ExpBias + 20;
+
+// 64/pi rounded to nearest; pi/64 = PiOver64Part1 + PiOver64Part2 +
+// PiOver64Part3 + tau, the first two of at most 28 and 24 significant bits
+// (multiples of 2^-31 and 2^-58; N times either is exact for N < 2^25), the
+// third the double nearest the rest; |tau| < 2^-114. Made by
+// tools/sine-table.
+inline constexpr double SixtyFourOverPi = 0x1.45f306dc9c883p+4;
+inline constexpr double PiOver64Part1 = 0x1.921fb54p-5;
+inline constexpr double PiOver64Part2 = 0x1.10b462p-35;
+inline constexpr double PiOver64Part3 = -0x1.cb3b399d747f2p-60;
+// Added and taken away again, it rounds a double below 2^51 to an integer,
+// and while added, the low bits of the sum are that integer's.
+inline constexpr double RoundToInteger = 0x1.8p52;
+
+// The reduced argument must be at least this, so that the reduction's error
+// stays a negligible part of it; smaller ones (about one argument in 400000)
+// fall back.
+inline constexpr double FastReducedFloor = 0x1p-24;
+
+// sin(k pi/64) and cos(k pi/64) for k = 0 .. 127, each as the nearest double
+// and the double nearest the rest: within 2^-106 of the value together, and
+// exact where the value is 0 or 1. Made by tools/sine-table.
+struct Row {
+  double sineHigh, sineLow, cosineHigh, cosineLow;
+};
+inline constexpr Row Rows[] = {
+    {0x0.0p+0, 0x0.0p+0, 0x1.0000000000000p+0, 0x0.0p+0},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61, 0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60, 0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58, 0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57, 0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57, 0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56, 0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62, 0x1.e212104f686e5p-1, -0x1.014c76c126527p-55},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57, 0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56},
+    {0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57, 0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58, 0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55, 0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55, 0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57, 0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57, 0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55},
+    {0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55, 0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55, 0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56, 0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55, 0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55, 0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60, 0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55, 0x1.073879922ffeep-1, -0x1.a5a014347406cp-55},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56, 0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58, 0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56, 0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55, 0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55, 0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56, 0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57},
+    {0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56, 0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55, 0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, 0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, 0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61},
+    {0x1.0000000000000p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, -0x1.91f65f10dd814p-5, 0x1.912bd0d569a90p-61},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, -0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55, -0x1.2c8106e8e613ap-3, -0x1.13000a89a11e0p-58},
+    {0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56, -0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56, -0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55, -0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55, -0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf620p-62},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56, -0x1.87de2a6aea963p-2, 0x1.72cedd3d5a610p-57},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58, -0x1.b5d1009e15cc0p-2, -0x1.5b362cb974183p-57},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56, -0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55, -0x1.073879922ffeep-1, 0x1.a5a014347406cp-55},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60, -0x1.1c73b39ae68c8p-1, -0x1.b25dd267f6600p-55},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55, -0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55, -0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56, -0x1.57d69348ceca0p-1, 0x1.75720992bfbb2p-55},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55, -0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55},
+    {0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55, -0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57, -0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57, -0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55, -0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55, -0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58, -0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56},
+    {0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57, -0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57, -0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62, -0x1.e212104f686e5p-1, 0x1.014c76c126527p-55},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56, -0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57, -0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57, -0x1.f6297cff75cb0p-1, -0x1.562172a361fd3p-56},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58, -0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60, -0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61, -0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57},
+    {0x0.0p+0, 0x0.0p+0, -0x1.0000000000000p+0, 0x0.0p+0},
+    {-0x1.91f65f10dd814p-5, 0x1.912bd0d569a90p-61, -0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57},
+    {-0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60, -0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55},
+    {-0x1.2c8106e8e613ap-3, -0x1.13000a89a11e0p-58, -0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55},
+    {-0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57, -0x1.f6297cff75cb0p-1, -0x1.562172a361fd3p-56},
+    {-0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57, -0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56},
+    {-0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56, -0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55},
+    {-0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf620p-62, -0x1.e212104f686e5p-1, 0x1.014c76c126527p-55},
+    {-0x1.87de2a6aea963p-2, 0x1.72cedd3d5a610p-57, -0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56},
+    {-0x1.b5d1009e15cc0p-2, -0x1.5b362cb974183p-57, -0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58},
+    {-0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58, -0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56},
+    {-0x1.073879922ffeep-1, 0x1.a5a014347406cp-55, -0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55},
+    {-0x1.1c73b39ae68c8p-1, -0x1.b25dd267f6600p-55, -0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60},
+    {-0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57, -0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55},
+    {-0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57, -0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55},
+    {-0x1.57d69348ceca0p-1, 0x1.75720992bfbb2p-55, -0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56},
+    {-0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55, -0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55},
+    {-0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56, -0x1.57d69348ceca0p-1, 0x1.75720992bfbb2p-55},
+    {-0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55, -0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57},
+    {-0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55, -0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57},
+    {-0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60, -0x1.1c73b39ae68c8p-1, -0x1.b25dd267f6600p-55},
+    {-0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55, -0x1.073879922ffeep-1, 0x1.a5a014347406cp-55},
+    {-0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56, -0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58},
+    {-0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58, -0x1.b5d1009e15cc0p-2, -0x1.5b362cb974183p-57},
+    {-0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56, -0x1.87de2a6aea963p-2, 0x1.72cedd3d5a610p-57},
+    {-0x1.e212104f686e5p-1, 0x1.014c76c126527p-55, -0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf620p-62},
+    {-0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55, -0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56},
+    {-0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56, -0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57},
+    {-0x1.f6297cff75cb0p-1, -0x1.562172a361fd3p-56, -0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57},
+    {-0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55, -0x1.2c8106e8e613ap-3, -0x1.13000a89a11e0p-58},
+    {-0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55, -0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60},
+    {-0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57, -0x1.91f65f10dd814p-5, 0x1.912bd0d569a90p-61},
+    {-0x1.0000000000000p+0, 0x0.0p+0, 0x0.0p+0, 0x0.0p+0},
+    {-0x1.ff621e3796d7ep-1, 0x1.c57bc2e24aa15p-57, 0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61},
+    {-0x1.fd88da3d12526p-1, 0x1.87df6378811c7p-55, 0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60},
+    {-0x1.fa7557f08a517p-1, 0x1.7a0a8ca13571fp-55, 0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58},
+    {-0x1.f6297cff75cb0p-1, -0x1.562172a361fd3p-56, 0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57},
+    {-0x1.f0a7efb9230d7p-1, -0x1.52c7adc6b4989p-56, 0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57},
+    {-0x1.e9f4156c62ddap-1, -0x1.760b1e2e3f81ep-55, 0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56},
+    {-0x1.e212104f686e5p-1, 0x1.014c76c126527p-55, 0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62},
+    {-0x1.d906bcf328d46p-1, -0x1.457e610231ac2p-56, 0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57},
+    {-0x1.ced7af43cc773p-1, 0x1.e7b6bb5ab58aep-58, 0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57},
+    {-0x1.c38b2f180bdb1p-1, 0x1.6e0b1757c8d07p-56, 0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58},
+    {-0x1.b728345196e3ep-1, 0x1.bc69f324e6d61p-55, 0x1.073879922ffeep-1, -0x1.a5a014347406cp-55},
+    {-0x1.a9b66290ea1a3p-1, -0x1.9f630e8b6dac8p-60, 0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55},
+    {-0x1.9b3e047f38741p-1, 0x1.30ee286712474p-55, 0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57},
+    {-0x1.8bc806b151741p-1, 0x1.2c5e12ed1336dp-55, 0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57},
+    {-0x1.7b5df226aafafp-1, 0x1.0f537acdf0ad7p-56, 0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55},
+    {-0x1.6a09e667f3bcdp-1, 0x1.bdd3413b26456p-55, 0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55},
+    {-0x1.57d69348ceca0p-1, 0x1.75720992bfbb2p-55, 0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56},
+    {-0x1.44cf325091dd6p-1, -0x1.8076a2cfdc6b3p-57, 0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55},
+    {-0x1.30ff7fce17035p-1, 0x1.efcc626f74a6fp-57, 0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55},
+    {-0x1.1c73b39ae68c8p-1, -0x1.b25dd267f6600p-55, 0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60},
+    {-0x1.073879922ffeep-1, 0x1.a5a014347406cp-55, 0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55},
+    {-0x1.e2b5d3806f63bp-2, -0x1.e0d891d3c6841p-58, 0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56},
+    {-0x1.b5d1009e15cc0p-2, -0x1.5b362cb974183p-57, 0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58},
+    {-0x1.87de2a6aea963p-2, 0x1.72cedd3d5a610p-57, 0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56},
+    {-0x1.58f9a75ab1fddp-2, 0x1.efdc0d58cf620p-62, 0x1.e212104f686e5p-1, -0x1.014c76c126527p-55},
+    {-0x1.294062ed59f06p-2, 0x1.5d28da2c4612dp-56, 0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55},
+    {-0x1.f19f97b215f1bp-3, 0x1.42deef11da2c4p-57, 0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56},
+    {-0x1.8f8b83c69a60bp-3, 0x1.26d19b9ff8d82p-57, 0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56},
+    {-0x1.2c8106e8e613ap-3, -0x1.13000a89a11e0p-58, 0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55},
+    {-0x1.917a6bc29b42cp-4, 0x1.e2718d26ed688p-60, 0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55},
+    {-0x1.91f65f10dd814p-5, 0x1.912bd0d569a90p-61, 0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57},
+};
+inline constexpr std::uint64_t RowMask = std::size(Rows) - 1;
+static_assert((std::size(Rows) & RowMask) == 0);
+
+// The Taylor coefficients, each the double nearest to it (1/2 is exact).
+inline constexpr double Sine3 = -1.0 / 6, Sine5 = 1.0 / 120, Sine7 = -1.0 / 5040;
+inline constexpr double Cosine2 = 0.5, Cosine4 = 1.0 / 24, Cosine6 = 1.0 / 720,
+                        Cosine8 = 1.0 / 40320;
+
+// The fast result y is less than FastError units in its last place (2^-52
+// of its binade) from the exact sine f; the rounding test lets y decide only
+// when no rounding boundary lies within that distance. The bound, with
+// u = 2^-53: every double operation rounds correctly, fl(a op b) = (a op b)
+// (1 + e) with |e| <= u, or is exact where said; nothing comes near the
+// underflow range.
+//
+// Reduction below 2^20 (reduceInDoubles of v = |x|, w = 0). n < 2^24.4, so
+// n * part1 (28 bits) and n * part2 (24 bits) are exact. n >= 1 only for
+// v >= pi/128 > 2^-6, where v is a multiple of 2^-45; part1 is a multiple of
+// 2^-31, so t = v - n part1 is a multiple of 2^-45 of magnitude below
+// pi/128 + 2^-31 + n |part2 + part3| < 2^-5: exact. part2 is a multiple of
+// 2^-58, so s = t - n part2 is too, also below 2^-5: exact. The two-sum of s
+// and -q is exact when |s| >= |q|, and |high| < 2^-24 is declined, which
+// covers every case where |s| < |q| <= 2^-34.8. So high + low differs from
+// x - n pi/64 only by the rounding of n part3 (u 2^24.4 |part3| < 2^-87.8)
+// and n tau (< 2^-89.6): delta < 2^-87.4. fl(v 64/pi) is within 2^-27.6 of
+// v 64/pi, so n is within 1/2 + 2^-27.6 of it and |h| <= hmax = pi/128 +
+// 2^-31 < 0.024544; |low| <= u |high| from the two-sum.
+// From 2^20 up, reduceLarge is within 2^-124, the bits past its first 104
+// are dropped (< 2^-104) and the second reduction (n <= 16) adds < 2^-105:
+// delta < 2^-103.
+//
+// Evaluation: f = P cos H + Q sin H, H = h + low, |H| >= 2^-24 (1 - u). In
+// rows 0 and 64 (P = 0, Q = +-1), f = +-sin H: Q h and P + Q h are exact, y
+// is one rounding (half a unit) of +-h + rest, and every other error below is
+// a tiny multiple of |h|. In every other row a + H lies at least pi/128 -
+// 2^-31 from a multiple of pi, so |f| >= 0.024540 and hmax <= 1.0002 |f|;
+// and |P + Q h - f| <= hmax^2/2 + hmax^3/6 + 2u < 3.1e-4 <= 0.0127 |f|.
+// As multiples of u |f| there:
+//   fl(Q h), the product in the large term:                  <= 1.0002
+//   fl(P + fl(Q h)), its sum, |P + Q h| <= 1.0127 |f|:       <= 1.0127
+//   rest: small is about u in size; Q h z sinPoly is below hmax^3/6 =
+//     2.5e-6 with 7 roundings (z, h z, Q h z, 3 in sinPoly relative to its
+//     1/6: the rounded 1/6 and two sums, the product), P z cosPoly below
+//     3.02e-4 |P| with 5 (z, P z, 2 in cosPoly relative to its 1/2, the
+//     product); then two sums of at most 3.05e-4:
+//     u (1.8e-5 + 1.51e-3 + 6.1e-4) / 0.024540:               <= 0.088
+//   left out: Pl (1 - cos H) <= u |P| hmax^2/2 = 3.02e-4 u; Ql (sin H - H);
+//     Ql low; h in place of H in the series: |P| |low| hmax + |Q| |low|
+//     hmax^2/2 <= 6.1e-4 u; the table's rounding (2^-106); the series cut
+//     after h^7 and z^4 (hmax^9/9! < 7.9e-5 u): 1.0e-3 u / 0.024540: <= 0.041
+//   the reduction, delta / |f| (rows 0, 64: 2^-87.4 / 2^-24):  <= 0.001
+// and the last sum, half a unit of y. With y in [2^e, 2^(e+1)), a unit is
+// 2^(e-52) and u |f| is at most (1 + 2^-50) units, so |y - f| < 2.15 + 0.5
+// units: under 3.
+inline constexpr std::int64_t FastError = 3;
+
+// The first bit below the 40 kept bits of a double's 53 is bit 12 of its
+// fraction: it decides the rounding, the bits below it do not.
+inline constexpr int CutBits = DoubleFracBits - FracBits;  // 13
+inline constexpr std::int64_t CutHalf = std::int64_t{1} << (CutBits - 1);
+inline constexpr std::uint64_t CutMask = (std::uint64_t{1} << CutBits) - 1;
+
+// x = k pi/64 + high + low for the row index k (mod 128), with |low| <=
+// 2^-53 |high| and |high| at most pi/128 and a hair (2^-31); `small` when
+// |high| is below FastReducedFloor, and then high and low are not to be used.
+struct DoubleReduced {
+  std::uint64_t row;
+  double high, low;
+  bool small;
+};
+
+// Reduces v + w, where |v| < 2^20, |w| <= 2^-53 |v| and v is a multiple of
+// 2^-58 wherever |v| >= 2^-6 (below, n is 0): Cody and Waite's way with
+// three parts of pi/64.
+[[gnu::always_inline]] inline DoubleReduced reduceInDoubles(double v, double w) {
+  const double shifted = v * SixtyFourOverPi + RoundToInteger;
+  const double n = shifted - RoundToInteger;
+  const double t = v - n * PiOver64Part1;  // exact
+  const double s = t - n * PiOver64Part2;  // exact
+  // high + low = s - q, q = fl(n * part3) - w: Fast2Sum, as |s| > |q|
+  // whenever |high| passes the floor.
+  const double q = n * PiOver64Part3 - w;
+  const double high = s - q;
+  const double low = (s - high) - q;
+  const double magnitude = std::bit_cast<double>(std::bit_cast<std::uint64_t>(high) & ~DoubleSign);
+  return {std::bit_cast<std::uint64_t>(shifted), high, low, magnitude < FastReducedFloor};
 }
 
-// The result of the quick evaluation is within QuickError units of 2^-63 of
-// the exact value. Counted step by step it is within 9: r cut to 64 bits
-// (1/2), u (1/2 and 1/2 from r), each series (3: a cut coefficient and a cut
-// product, damped by u <= 2^-12 from step to step), sin h (2), the table
-// entries cut to 64 bits (1/2 each), the two products (1 each, plus 3 and 2
-// carried in). Eight times that leaves room for a slip in the count.
-inline constexpr std::uint64_t QuickError = 72;
+// The sine rounded to 40 bits by the fast evaluation, and whether that
+// rounding is certain to be the sine's.
+struct FastSine {
+  SixByteReal value;
+  bool settled;
+};
 
-// Below this the quick result is too coarse to be worth trying.
-inline constexpr std::uint64_t QuickFloor = std::uint64_t{1} << 56;  // 2^-7 in Q1.63
+// The fast evaluation, in doubles, for an argument of at least 2^-24.
+// Inlined into sine whatever the optimiser thinks (at -O3 it would not be):
+// a call would pass the unpacked argument and the result through memory.
+[[gnu::always_inline]] inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
+  DoubleReduced reduced;
+  if (x.exp < FastReduceExp) {
+    const double magnitude =
+        std::bit_cast<double>(((a.stored() & 0xFF) + (DoubleBias - ExpBias)) << DoubleFracBits |
+                              (a.stored() << (CutBits - 8) & (FracMask << CutBits)));
+    reduced = reduceInDoubles(magnitude, 0);
+  } else {
+    // reduceLarge leaves |x| = N pi/2 + r, |r| <= pi/4, r in Q0.128; its top
+    // 52 bits and the next 52 are each exact as a double.
+    const Reduced z = reduceLarge(x.sig, x.exp - ExpBias - FracBits);
+    const auto top = static_cast<std::int64_t>(z.magnitude >> 76);
+    const auto next =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(z.magnitude >> 24) & DoubleFracMask);
+    const double upper = static_cast<double>(top) * 0x1p-52;
+    const double lower = static_cast<double>(next) * 0x1p-104;
+    const double high = upper + lower;
+    const double low = lower - (high - upper);  // Fast2Sum: upper >= lower, or both are 0
+    reduced = z.negative ? reduceInDoubles(-high, -low) : reduceInDoubles(high, low);
+    reduced.row += std::uint64_t{z.quadrant} * (std::size(Rows) / 4);
+  }
 
-constexpr std::uint64_t quickSeries(const std::array<std::uint64_t, 7>& c, std::uint64_t u) {
-  std::uint64_t z = c[6];
-  for (std::size_t i = 6; i-- > 0;) z = c[i] - mulHigh64(u, z);
-  return z;
-}
+  // sin(a + H) = P cos H + Q sin H with a = k pi/64, P = sin a, Q = cos a,
+  // H = h + low. With z = h^2, sin H = h + low + h z sinPoly(z) and
+  // cos H = 1 - z cosPoly(z) (the Taylor series; the terms left out are in
+  // the bound), so that
+  //   sin(a + H) = (P + Q h) + ((Pl + Ql h + Q low) + Q h z sinPoly - P z cosPoly),
+  // the small terms summed first and the large one last.
+  const Row& row = Rows[reduced.row & RowMask];
+  const double h = reduced.high;
+  const double z = h * h;
+  const double z2 = z * z;
+  const double sinPoly = (Sine3 + z * Sine5) + z2 * Sine7;
+  const double cosPoly = (Cosine2 - z * Cosine4) + z2 * (Cosine6 - z * Cosine8);
+  const double small = (row.sineLow + row.cosineLow * h) + row.cosineHigh * reduced.low;
+  const double rest = small + ((row.cosineHigh * (h * z)) * sinPoly - (row.sineHigh * z) * cosPoly);
+  const double y = (row.sineHigh + row.cosineHigh * h) + rest;
 
-// sin r or cos r as sineOrCosine gives it, in Q1.63 with 64-bit products:
-// about 2^-60 from the exact value instead of 2^-126, for a third of the work.
-constexpr std::uint64_t quickSineOrCosine(Uint128 r, bool cosine) {
-  const auto r64 = static_cast<std::uint64_t>(r >> 64);  // Q0.64
-  constexpr int Shift = TableShift - 64;
-  const auto j = static_cast<std::size_t>((r64 + (std::uint64_t{1} << (Shift - 1))) >> Shift);
-  const std::uint64_t a = std::uint64_t{j} << Shift;
-  const bool below = r64 < a;
-  const std::uint64_t h = below ? a - r64 : r64 - a;
-  const std::uint64_t u = mulHigh64(h, h);
-  const std::uint64_t sinH = mulHigh64(h, quickSeries(SineQuick, u));
-  const std::uint64_t cosH = quickSeries(CosineQuick, u);
-  const SineCosine& t = Table[j];
-  const auto sine = static_cast<std::uint64_t>(t.sine >> 64),
-             cos = static_cast<std::uint64_t>(t.cosine >> 64);
-  const std::uint64_t first = mulHigh64(cosine ? cos : sine, cosH);
-  const std::uint64_t second = mulHigh64(cosine ? sine : cos, sinH);
-  return below != cosine ? first - second : first + second;
+  // The rounding test: the rounding boundaries near y lie where the 13 bits
+  // below its 40 first are 1000000000000; all within FastError units of y
+  // rounds alike unless one of them lies that close.
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
+  const std::int64_t fromHalf = static_cast<std::int64_t>(bits & CutMask) - CutHalf;
+  const bool settled = !reduced.small && (fromHalf >= FastError || fromHalf <= -FastError);
+  const int exp = static_cast<int>((bits & ~DoubleSign) >> DoubleFracBits) - DoubleBias + ExpBias;
+  const std::uint64_t sig = ((bits & DoubleFracMask) | (DoubleFracMask + 1))
+                            << (RoundTop - DoubleFracBits);
+  return {roundPack(x.sign != (bits >> 63 != 0), exp, sig).value, settled};
 }
 
 // (-1)^sign * z * 2^-127, rounded once to 40 bits.
-SixByteReal finish(bool sign, Uint128 z) {
+SixByteReal roundFixedPoint(bool sign, Uint128 z) {
   if (z == 0) return {};
   const auto high = static_cast<std::uint64_t>(z >> 64);
   const int top = high != 0 ? 127 - std::countl_zero(high)
@@ -299,9 +580,6 @@ Prepared prepare(const SixByteReal& a) {
   if (a.isZero()) return {SixByteReal{}};
   const Unpacked x = unpack(a);
 
-  // Below 2^-24, x^3/6 is under a thousandth of the distance from x to the
-  // rounding boundary next to it: the sine rounds to x itself.
-  constexpr int TinyExp = ExpBias - 24;
   if (x.exp < TinyExp) return {a};
 
   const int shift = x.exp - ExpBias - FracBits;  // |x| = x.sig * 2^shift
@@ -320,24 +598,25 @@ Prepared prepare(const SixByteReal& a) {
 }  // namespace
 
 SixByteReal sine(const SixByteReal& a) noexcept {
-  const Prepared p = prepare(a);
-  if (p.result) return *p.result;
+  const Unpacked x = unpack(a);
+  if (x.exp < TinyExp) return x.exp == 0 ? SixByteReal{} : a;
+  const FastSine z = fastSine(a, x);
+  if (z.settled) return z.value;
+  return detail::accurateSine(a);
+}
 
-  // Ziv's way: the quick value settles the rounding when everything within
-  // its error rounds alike, which is all but a few cases in a hundred
-  // thousand; the rest, and small results, take the accurate evaluation.
-  const std::uint64_t quick = quickSineOrCosine(p.r, p.useCosine);
-  if (quick >= QuickFloor) {
-    const SixByteReal low = finish(p.sign, Uint128{quick - QuickError} << 64);
-    if (low == finish(p.sign, Uint128{quick + QuickError} << 64)) return low;
-  }
-  return finish(p.sign, sineOrCosine(p.r, p.useCosine));
+std::optional<SixByteReal> detail::fastSine(const SixByteReal& a) noexcept {
+  const Unpacked x = unpack(a);
+  if (x.exp < TinyExp) return std::nullopt;
+  const FastSine z = numeric::fastSine(a, x);
+  if (z.settled) return z.value;
+  return std::nullopt;
 }
 
 SixByteReal detail::accurateSine(const SixByteReal& a) noexcept {
   const Prepared p = prepare(a);
   if (p.result) return *p.result;
-  return finish(p.sign, sineOrCosine(p.r, p.useCosine));
+  return roundFixedPoint(p.sign, sineOrCosine(p.r, p.useCosine));
 }
 
 }  // namespace numeric

@@ -92,12 +92,18 @@ Computed fromDouble(double d) noexcept;
 Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept;
 
 // The sine of a in radians, rounded once to 40 bits (nearest, ties away).
-// It is worked to about 2^-100 of its magnitude, so it is the correctly
-// rounded sine unless the exact one lies closer than that to a rounding
-// boundary: it is for every sample argument and, as tested, for |a| up to
-// 10^6. The reduction by multiples of pi/2 uses 190 bits of 2/pi and stays
-// accurate to about 2^-120 for every argument, however large. Integer
-// arithmetic only: the same bits on every host.
+// An evaluation in doubles, with an error proven below 3 units in the last
+// place of a double, settles the rounding whenever no rounding boundary lies
+// that close: there the result is the correctly rounded sine. The few others go to an
+// evaluation in 128-bit fixed point, within about 2^-100 of the sine
+// (measured) and within 2^-124 from its reduction, which uses 190 bits of
+// 2/pi for every argument, however large: about 2^-99 of the result's
+// magnitude, but near the zeros of the sine, where the result is small,
+// less (about 2^-83 below 2^20). It is the correctly rounded sine unless the
+// exact one lies closer than that to a boundary: it is for every sample
+// argument and every argument tested, the hardest found included. Integer
+// arithmetic and IEEE double operations only (no fused or reordered ones,
+// no library functions): the same bits on every host.
 SixByteReal sine(const SixByteReal& a) noexcept;
 
 }  // namespace numeric

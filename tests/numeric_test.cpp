@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
 #include <cmath>
 #include <limits>
@@ -78,8 +79,8 @@ TEST(FromInteger, IsExact) {
 TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
   const double half = 1 + std::ldexp(1.0, -40);
   const double justBelowHalf = 1 + std::ldexp(1.0, -40) - std::ldexp(1.0, -52);
-  const double allOnesAndHalf =
-      2 - std::ldexp(1.0, -40) - std::ldexp(1.0, -41) + std::ldexp(1.0, -41);
+  // 2 - 2^-40: halfway between 2 - 2^-39, the largest value below 2, and 2.
+  const double halfBelowTwo = 2 - std::ldexp(1.0, -40);
   struct Case {
     double value;
     const char* bytes;
@@ -88,7 +89,7 @@ TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
       {half, "81 01 00 00 00 00"},
       {-half, "81 01 00 00 00 80"},
       {justBelowHalf, "81 00 00 00 00 00"},
-      {allOnesAndHalf, "82 00 00 00 00 00"},  // carry out of 40 bits: the exponent grows
+      {halfBelowTwo, "82 00 00 00 00 00"},  // carry out of 40 bits: the exponent grows
       {-0.0, "00 00 00 00 00 00"},
       {std::ldexp(1.0, -129), "00 00 00 00 00 00"},  // below the smallest value
       {std::ldexp(1.0, -128) * (1 - std::ldexp(1.0, -41)),
@@ -186,7 +187,7 @@ TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
 }
 
 TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
-  // The quick evaluation settles nearly every case, so the one it falls back
+  // The fast evaluation settles nearly every case, so the one it falls back
   // on is checked here by itself.
   for (int k = 1; k <= 1260; ++k) {
     const SixByteReal x = oracle::sampleArgument(k);
@@ -199,6 +200,47 @@ TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
     for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
     const SixByteReal x(b);
     ASSERT_EQ(numeric::detail::accurateSine(x), oracle::sine(x)) << hex(x);
+  }
+}
+
+TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
+  // Arguments whose exact sine lies within a few units of 2^-53 (of its
+  // binade) of a rounding boundary, where the evaluation in doubles cannot
+  // tell the side: it must decline them, and the accurate evaluation rounds
+  // them. The first group rounds wrongly when the fast evaluation's error
+  // allowance is 0; the second lies within 10^-4 of such a unit of the
+  // boundary (found by tools/sine-hard-cases); the third are the values
+  // closest to multiples of pi below 2^20, whose reduced argument is too
+  // small for the fast evaluation's bound; the last are hard cases of an
+  // earlier 64-bit quick evaluation. From 2^-24 to 2^127.
+  struct Case {
+    const char* argument;
+    const char* sine;
+  };
+  const Case cases[] = {
+      {"70 F5 F2 2D AA B6", "70 E5 F2 2D AA B6"}, {"76 A8 EA 1B 8B 7B", "76 06 63 19 8B 7B"},
+      {"83 3E 33 3F 8B 4D", "7E 84 F5 A3 F4 0E"}, {"7E 45 9B 30 BF 3B", "7E BF 4A 5C B2 3A"},
+      {"8D 8F EC F7 CA 15", "80 D1 43 FE C9 A4"}, {"89 64 E3 04 C9 7D", "80 28 93 03 BB FA"},
+      {"AB 5E 0B 7F 15 C6", "80 28 C2 C0 4F 71"}, {"9F A1 F3 C3 DF 95", "7D 53 25 22 E3 73"},
+
+      {"6D 91 5A 68 97 68", "6D 90 5A 68 97 68"}, {"77 8C BD 27 12 8E", "77 D1 EA 25 12 8E"},
+      {"77 DE D8 6E 87 FE", "77 00 5D 64 87 FE"}, {"82 98 F0 1D 6E 90", "80 BE 14 F7 19 C6"},
+      {"7D 03 38 4D B4 EF", "7D 83 AD 4A 28 EF"}, {"7E E8 BF 37 23 74", "7E 56 34 CD D4 71"},
+      {"93 D7 A1 77 89 21", "80 36 E7 3D BB BA"}, {"92 EA AE 92 65 8C", "80 48 4F D3 82 AA"},
+      {"8A 87 20 06 BE A2", "80 6B 0A 78 D8 1C"}, {"E1 DC 38 0F 4B DF", "7F B3 EE 1B 65 FF"},
+      {"CF 63 CA 0C E5 C2", "7F 05 06 88 E8 72"}, {"EC F9 82 E3 AB E3", "80 00 0B BD 19 C1"},
+
+      {"90 15 AB 13 94 01", "57 2B 6B FE 0B EE"}, {"8B 1D 43 7B B9 70", "58 D8 43 93 DE 9B"},
+      {"84 99 F9 E3 CB 16", "58 4D 39 79 1A 69"}, {"82 21 A2 DA 0F 49", "59 8D 89 69 84 51"},
+
+      {"7A 85 E4 31 5F 9B", "7A 7B 46 99 5E 9B"}, {"7F 4A 44 5D 67 EC", "7F 69 68 CE 17 E4"},
+      {"7A E4 60 18 EC B1", "7A C6 32 33 EB B1"},
+  };
+  for (const auto& c : cases) {
+    const SixByteReal x = parse(c.argument);
+    EXPECT_EQ(hex(oracle::sine(x)), c.sine) << c.argument;
+    EXPECT_FALSE(numeric::detail::fastSine(x).has_value()) << c.argument;
+    EXPECT_EQ(hex(numeric::sine(x)), c.sine) << c.argument;
   }
 }
 
@@ -276,6 +318,69 @@ TEST(Differential, FromDoubleIncludingHalfwayCases) {
       ASSERT_EQ(z.value, *expected) << std::hexfloat << d;
     }
   }
+}
+
+// The value nearest to k pi/64 moved by `steps` units in the last place,
+// for k > 0 and small steps.
+SixByteReal nearMultipleOfPiOver64(long k, int steps) {
+  oracle::Real z(40);
+  mpfr_const_pi(z.v, MPFR_RNDN);  // rounded twice: near enough
+  mpfr_mul_si(z.v, z.v, k, MPFR_RNDN);
+  mpfr_div_ui(z.v, z.v, 64, MPFR_RNDN);
+  const SixByteReal a = *oracle::fromRounded(z.v);
+  return SixByteReal::fromStored(a.stored() + (static_cast<std::uint64_t>(steps) << 8));
+}
+
+TEST(Differential, SineNearMultiplesOfPiOver64) {
+  // The reduction's table points, the zeros of the sine and the points where
+  // the reduced argument is too small for the fast evaluation: within a few
+  // units of k pi/64, k up to 2^20 * 64/pi (about 2.1 * 10^7), and a little
+  // further out.
+  std::mt19937_64 rng(6400);
+  for (int i = 0; i < 30000; ++i) {
+    const std::uint64_t range = i % 3 == 0 ? 200 : i % 3 == 1 ? 100000 : 21000000;
+    const long k = 1 + static_cast<long>(rng() % range);
+    const int steps = static_cast<int>(rng() % 2001) - 1000;
+    const SixByteReal x = nearMultipleOfPiOver64(k, i % 2 ? steps : steps / 100);
+    ASSERT_EQ(numeric::sine(x), oracle::sine(x)) << hex(x);
+  }
+}
+
+TEST(Differential, SineAroundTheSwitchOverPoints) {
+  // 2^-24 (below it the sine is the argument), pi/128 (where the reduction
+  // starts), 2^20 (where the reduction in doubles gives way to the integer
+  // one) and the largest values, with both signs.
+  std::mt19937_64 rng(2020);
+  const unsigned exponents[][2] = {{103, 106}, {121, 123}, {147, 150}, {252, 255}};
+  for (const auto& e : exponents)
+    for (int i = 0; i < 5000; ++i) {
+      const SixByteReal x = value(rng, e[0], e[1]);
+      ASSERT_EQ(numeric::sine(x), oracle::sine(x)) << hex(x);
+    }
+}
+
+TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
+  // What the fast evaluation settles is the correctly rounded sine, and it
+  // settles all but a few in ten thousand: otherwise the tests above would
+  // test the accurate evaluation only.
+  std::mt19937_64 rng(1618);
+  int declined = 0;
+  constexpr int Count = 40000;
+  for (int i = 0; i < Count; ++i) {
+    SixByteReal::Bytes b{static_cast<std::uint8_t>(105 + rng() % 151)};
+    std::uint64_t bits = rng();
+    for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
+    const SixByteReal x(b);
+    const auto fast = numeric::detail::fastSine(x);
+    if (!fast) {
+      ++declined;
+      continue;
+    }
+    ASSERT_EQ(*fast, oracle::sine(x)) << hex(x);
+  }
+  EXPECT_LT(declined, Count / 500);
+  for (int k = 1; k <= 1260; ++k) declined += !numeric::detail::fastSine(argument(k));
+  EXPECT_LT(declined, Count / 500 + 5);
 }
 
 TEST(Differential, SineUpToAMillionAndBeyond) {
