@@ -6,19 +6,30 @@ PREFIX ?= /usr/local
 RELEASE_DIR := build
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+WINDOWS_DIR := build/windows
 
 BUILD_PACKAGES := cmake g++ make
-TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
+# The tests run the Windows program too, under wine.
+TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
+                 $(WINDOWS_PACKAGES) wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 
-.PHONY: run test bench build install package clean
+.PHONY: run test bench build windows install package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+# The program for Windows, cross-built: build/windows/bin/sampler.exe, grfdump.exe.
+windows:
+	@./tools/ensure-packages $(WINDOWS_PACKAGES)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 run: build
 	./$(RELEASE_DIR)/bin/sampler
