@@ -20,6 +20,19 @@ std::string grfdumpPath();
 // The preloadable write stand-in built beside the tests.
 std::string shimPath();
 
+// The Windows build of the two programs, run under wine in a prefix of the
+// build tree (one of its own for the unprivileged user).
+std::string windowsProgramPath();
+std::string windowsGrfdumpPath();
+// Why the Windows build cannot be run here (wine or the cross-compiler
+// missing); nullopt when it can.
+std::optional<std::string> windowsUnavailable();
+// The command line that runs Windows program `exe` with `arguments` under
+// wine, and the environment wine needs (`unprivileged`: as nobody).
+std::vector<std::string> windowsCommand(const std::string& exe,
+                                        const std::vector<std::string>& arguments = {});
+std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged);
+
 // A fresh directory that anybody may enter, removed with all it holds.
 class TempDir {
  public:
@@ -36,6 +49,7 @@ class TempDir {
 
 struct Run {
   std::vector<std::string> argv;                                 // empty: the sampler itself
+  bool windows = false;  // the Windows build under wine: argv, if any, runs under wine too
   std::filesystem::path directory;                               // its current directory
   std::optional<std::string> input = "\n";                       // standard input; nullopt: closed
   std::vector<std::pair<std::string, std::string>> environment;  // added to ours

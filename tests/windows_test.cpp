@@ -1,0 +1,132 @@
+// The Windows build of the programs, run under wine: the same behaviour as
+// the POSIX build where Windows has it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using support::Outcome;
+using support::TempDir;
+
+#define SKIP_WITHOUT_WINE()                                                   \
+  do {                                                                        \
+    if (const auto why = support::windowsUnavailable()) GTEST_SKIP() << *why; \
+  } while (false)
+
+const std::string& expected() {
+  static const std::string file = support::expectedSampleFile();
+  return file;
+}
+
+std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Graphic.GRF"); }
+
+// ----------------------------------------------------------------------------
+// Without a console: standard error out, standard input in.
+// ----------------------------------------------------------------------------
+
+TEST(WindowsProgram, WritesTheSampleFileAndWaitsForALine) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", std::string(10000, 'x'));  // longer: truncated first
+  const Outcome o = support::run({.windows = true, .directory = dir.path()});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(o.standardOutput, "");
+  EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n");
+  EXPECT_EQ(sampleFile(dir), expected());  // byte for byte
+}
+
+TEST(WindowsProgram, EndOfInputEndsTheWaitAndAClosedInputToo) {
+  SKIP_WITHOUT_WINE();
+  for (const std::optional<std::string>& input :
+       {std::optional<std::string>(""), std::optional<std::string>()}) {
+    const TempDir dir;
+    const Outcome o = support::run({.windows = true, .directory = dir.path(), .input = input});
+    EXPECT_EQ(o.exitStatus, 0);
+    EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n");
+    EXPECT_EQ(sampleFile(dir), expected());
+  }
+}
+
+TEST(WindowsProgram, FileFaultsEndWithTheErrorNumberAndTheReport) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* name;
+    void (*prepare)(const TempDir&);
+    bool unprivileged;
+    int status;
+    const char* report;
+    const char* fileAfter;  // nullptr: not looked at
+  };
+  const Case cases[] = {
+      {"a directory in the way", [](const TempDir& d) { fs::create_directory(d / "Graphic.GRF"); },
+       false, 5, "Runtime error 005 at 0000:004A.\r\n", nullptr},
+      {"a full disk: a link to /dev/full",
+       [](const TempDir& d) { fs::create_symlink("/dev/full", d / "Graphic.GRF"); }, false, 101,
+       "Runtime error 101 at 0000:009C.\r\n", nullptr},
+      // Wine ignores permission bits for root: the read-only file is tried as nobody.
+      {"a read-only file",
+       [](const TempDir& d) {
+         support::writeFile(d / "Graphic.GRF", "old contents");
+         fs::permissions(d / "Graphic.GRF",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       true, 5, "Runtime error 005 at 0000:004A.\r\n", "old contents"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    c.prepare(dir);
+    const Outcome o =
+        support::run({.windows = true, .directory = dir.path(), .unprivileged = c.unprivileged});
+    EXPECT_EQ(o.exitStatus, c.status) << c.name << ": " << o.standardError;
+    EXPECT_EQ(o.standardOutput, c.report) << c.name;
+    EXPECT_EQ(o.standardError, "") << c.name << ": no completion line";
+    if (c.fileAfter != nullptr) {
+      EXPECT_EQ(sampleFile(dir), c.fileAfter) << c.name;
+    }
+  }
+}
+
+TEST(WindowsProgram, StandardOutputClosedOrFullStillEndsWithTheNumber) {
+  SKIP_WITHOUT_WINE();
+  for (const char* redirect : {">&-", ">/dev/full"}) {
+    const TempDir dir;
+    fs::create_directory(dir / "Graphic.GRF");
+    std::string command = "exec";
+    for (const std::string& word : support::windowsCommand(support::windowsProgramPath()))
+      command += " " + word;
+    const Outcome o = support::run({.argv = {"sh", "-c", command + " " + redirect},
+                                    .directory = dir.path(),
+                                    .environment = support::wineEnvironment(false)});
+    EXPECT_EQ(o.exitStatus, 5) << redirect << ": " << o.standardError;
+  }
+}
+
+// ----------------------------------------------------------------------------
+// grfdump.exe reads what sampler.exe wrote.
+// ----------------------------------------------------------------------------
+
+TEST(WindowsGrfdump, ChecksTheFileOfARun) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  ASSERT_EQ(support::run({.windows = true, .directory = dir.path()}).exitStatus, 0);
+  const Outcome check =
+      support::run({.argv = {support::windowsGrfdumpPath(), "--check", "Graphic.GRF"},
+                    .windows = true,
+                    .directory = dir.path()});
+  EXPECT_EQ(check.exitStatus, 0) << check.standardError;
+  EXPECT_NE(check.standardOutput.find("1260 of 1260 records"), std::string::npos)
+      << check.standardOutput;
+
+  support::writeFile(dir / "short.GRF", expected().substr(0, 10));
+  const Outcome bad = support::run({.argv = {support::windowsGrfdumpPath(), "short.GRF"},
+                                    .windows = true,
+                                    .directory = dir.path()});
+  EXPECT_EQ(bad.exitStatus, 2);
+}
+
+}  // namespace
