@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <initializer_list>
-
 namespace host {
 
 namespace {
@@ -16,16 +14,8 @@ void writeTo(DWORD which, const char* data, std::size_t size) {
 }  // namespace
 
 void ensureStandardHandles() noexcept {
-  // A process started without one of them has none there (or an invalid
-  // one); the null device stands in, so that writes to it simply vanish.
-  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
-    const HANDLE h = ::GetStdHandle(which);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
-    const HANDLE null =
-        ::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null);
-  }
+  // Nothing to do: a file this program opens never takes the place of a
+  // missing standard handle, and writes to a missing one simply fail.
 }
 
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
