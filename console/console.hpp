@@ -4,41 +4,102 @@
 // encoding and lines are read from standard input.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
+
+#include "console/device.hpp"
+#include "console/encoding.hpp"
+#include "console/screen.hpp"
+#include "host/io_result.hpp"
 
 namespace console {
 
-// The I/O result of a console operation: always 0, console text cannot fail.
-using IoResult = std::uint16_t;
-
-// Ends the program after a break; must not return.
+// Ends the program after a break. The program's action never returns; when
+// a test's does, the console goes on as if the break had not come.
 using BreakAction = void (*)();
 
+// Code page 866 text shown on a device: the screen as the console has drawn
+// it, the output buffer, the line editor and the break tests.
+class Console {
+ public:
+  static constexpr int DefaultColumns = 80;  // for a device that reports no size
+  static constexpr int DefaultRows = 25;
+  static constexpr std::size_t BufferSize = 128;
+
+  // A console on `device`, glyphs shown and typed characters read in
+  // `encoding`; `onBreak` is called when a pending break is found. The
+  // window is the device's whole screen.
+  Console(Device& device, const TerminalEncoding& encoding, BreakAction onBreak);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  // Fills the window with blanks in the text attribute and puts the cursor at
+  // its top-left corner. Nothing happens headless.
+  void clearScreen();
+
+  // Appends text to the 128-byte output buffer; a full buffer is shown
+  // before the next byte goes in, and the break is tested.
+  host::IoResult writeText(std::span<const std::uint8_t> text);
+
+  // Appends CR LF, shows the buffer at once and tests the break.
+  host::IoResult writeLineEnd();
+
+  // Shows what is buffered, then reads one line with the line editor and
+  // throws it away. Enter ends it; so does the end of input (a terminal
+  // hung up, standard input at its end).
+  host::IoResult readLine();
+
+  // Shows any pending output and puts the device back; the console takes no
+  // more output afterwards. Safe in a signal handler; a second call does
+  // nothing.
+  void close();
+
+ private:
+  void send();
+  void emit(std::string_view bytes);
+  void show(std::span<const std::uint8_t> bytes);
+  void flush();
+  void testBreak();
+  void readEditedLine();
+  void readPlainLine();
+
+  Device& device_;
+  const TerminalEncoding& encoding_;                // glyphs out, typed characters in
+  BreakAction onBreak_;                             // ends the program after a break
+  std::optional<Screen> screen_;                    // the device's screen as drawn so far
+  std::array<std::uint8_t, BufferSize> buffer_{};   // the output buffer, code page 866
+  std::size_t buffered_ = 0;                        // bytes in it
+  std::array<char, 2048> deviceBytes_{};            // what show made of it, sent in one write
+  std::size_t deviceLength_ = 0;                    // bytes in deviceBytes_
+  std::array<std::uint8_t, BufferSize> earlier_{};  // the last line read, for recall
+  std::size_t earlierLength_ = 0;                   // its characters, without CR LF
+  bool breaking_ = false;                           // a break is being shown: look for no other
+  volatile bool closed_ = false;                    // close has begun
+};
+
+// The program's console, one for the whole run. The signal path reaches it
+// through the one pointer that install sets.
+
 // Console start-up: opens the controlling terminal and switches it to raw
-// input, takes the screen size from it (80 x 25 if it reports none) with the
-// whole screen as the window and the terminal's default colours as the text
-// attribute. Without a terminal the console is headless. `onBreak` is called
-// when a pending break is found. Call once, before anything else here.
+// input, with the whole screen as the window (80 x 25 if it reports no size)
+// and the terminal's default colours as the text attribute; without a
+// terminal the console is headless. Call once, before anything else here.
 void startUp(BreakAction onBreak);
 
-// Fills the window with blanks in the text attribute and puts the cursor at
-// its top-left corner. Nothing happens headless.
+// Makes a console on `device` the program's console (what startUp does with
+// the real devices; tests give their own). The device must outlive it.
+void install(Device& device, const TerminalEncoding& encoding, BreakAction onBreak);
+
 void clearScreen();
+host::IoResult writeText(std::span<const std::uint8_t> text);
+host::IoResult writeLineEnd();
+host::IoResult readLine();
 
-// Appends code page 866 text to the 128-byte output buffer; the buffer is
-// shown whenever it is full.
-IoResult writeText(std::span<const std::uint8_t> text);
-
-// Appends CR LF and shows the buffer at once.
-IoResult writeLineEnd();
-
-// Reads one line with the line editor and throws it away. Enter ends it;
-// so does the end of input (a terminal hung up, standard input at its end).
-IoResult readLine();
-
-// Shows any pending output and puts the terminal settings back; the console
-// is closed afterwards. Safe in a signal handler; a second call does nothing.
+// Closes the program's console, if there is one. Safe in a signal handler.
 void close();
 
 }  // namespace console

@@ -15,7 +15,9 @@ class LineEditor {
   static constexpr std::size_t MaxCharacters = 126;  // plus CR and LF: the 128-byte input buffer
 
   // `earlier` is the line held from an earlier read, which Ctrl-D and Ctrl-F
-  // bring back; empty for the first read.
+  // bring back; empty for the first read. The program reads one line only,
+  // so the recall never finds anything there, but the keys are part of the
+  // editor's behaviour and stay.
   explicit LineEditor(std::span<const std::uint8_t> earlier = {});
 
   struct Step {

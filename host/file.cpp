@@ -7,7 +7,7 @@
 
 namespace host {
 
-SystemError systemError(int hostError, FileCall call) noexcept {
+IoResult systemError(int hostError, FileCall call) noexcept {
   switch (hostError) {
     // Some part of the path is missing or cannot be a directory.
     case ENOENT:
@@ -49,7 +49,7 @@ Created createFile(const char* name) noexcept {
   return {fd, error::None};
 }
 
-SystemError writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept {
+IoResult writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept {
   ssize_t written;
   do {
     written = ::write(handle, bytes.data(), bytes.size());
@@ -59,7 +59,7 @@ SystemError writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept 
   return error::None;
 }
 
-SystemError closeFile(int handle) noexcept {
+IoResult closeFile(int handle) noexcept {
   // Linux releases the handle even when close fails or is interrupted, so
   // close is never repeated; EINTR here is no failure.
   if (::close(handle) < 0 && errno != EINTR) return systemError(errno, FileCall::Close);

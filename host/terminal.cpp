@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "host/process.hpp"
 #include "host/signals.hpp"
 
 namespace host {
@@ -21,27 +22,41 @@ struct RawMode {
 };
 RawMode state;
 
-}  // namespace
-
-int openTerminal() noexcept {
-  int fd;
-  do {
-    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd >= 0 && !::isatty(fd)) {
-    ::close(fd);
-    return -1;
+// Reads one byte from `fd`; see readTerminal.
+ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs) {
+  for (;;) {
+    if (interruptPending()) return ReadResult::Interrupt;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return ReadResult::EndOfInput;
+    if (ready == 0) return ReadResult::Timeout;
+    if (fds[1].revents != 0) continue;  // the interrupt: reported at the top
+    if (fds[0].revents & POLLNVAL) return ReadResult::EndOfInput;
+    const ssize_t n = ::read(fd, &byte, 1);
+    if (n == 1) return ReadResult::Byte;
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return ReadResult::EndOfInput;
   }
-  return fd;
 }
 
-void closeTerminal(int fd) noexcept { ::close(fd); }
+// Writes all of `size` bytes; retries on EINTR.
+bool writeAll(int fd, const char* p, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
 
-bool enterRawMode(int fd) noexcept {
+// Saves the settings of terminal `fd` and switches it to raw input.
+bool enterRawMode(int fd) {
   termios t;
   if (::tcgetattr(fd, &t) < 0) return false;
   state.saved = t;
-
   // Input bytes as typed: Enter stays CR, no flow control so that Ctrl-S and
   // Ctrl-Q reach the line editor, no parity stripping of 8-bit characters.
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
@@ -66,6 +81,21 @@ bool enterRawMode(int fd) noexcept {
   return true;
 }
 
+}  // namespace
+
+bool openTerminal() noexcept {
+  int fd;
+  do {
+    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  if (!::isatty(fd) || !enterRawMode(fd)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
 void restoreTerminal() noexcept {
   if (state.fd >= 0) ::tcsetattr(state.fd, TCSANOW, &state.saved);
 }
@@ -79,41 +109,36 @@ std::uint8_t eraseCharacter() noexcept {
   return erase == _POSIX_VDISABLE ? std::uint8_t{0x7F} : erase;
 }
 
-TerminalSize terminalSize(int fd) noexcept {
+TerminalSize terminalSize(int handle) noexcept {
   winsize w{};
-  if (::ioctl(fd, TIOCGWINSZ, &w) < 0) return {0, 0};
+  if (::ioctl(handle, TIOCGWINSZ, &w) < 0) return {0, 0};
   return {w.ws_col, w.ws_row};
 }
 
-void discardInput(int fd) noexcept { ::tcflush(fd, TCIFLUSH); }
-
-bool writeAll(int fd, const void* data, std::size_t size) noexcept {
-  const auto* p = static_cast<const char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+TerminalSize terminalSize() noexcept {
+  return state.fd >= 0 ? terminalSize(state.fd) : TerminalSize{0, 0};
 }
 
-ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs) noexcept {
-  for (;;) {
-    if (interruptPending()) return ReadResult::Interrupt;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return ReadResult::EndOfInput;
-    if (ready == 0) return ReadResult::Timeout;
-    if (fds[1].revents != 0) continue;  // the interrupt: reported at the top
-    if (fds[0].revents & POLLNVAL) return ReadResult::EndOfInput;
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n == 1) return ReadResult::Byte;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return ReadResult::EndOfInput;
-  }
+void discardInput() noexcept {
+  if (state.fd >= 0) ::tcflush(state.fd, TCIFLUSH);
+}
+
+bool writeTerminal(std::string_view bytes) noexcept {
+  return state.fd >= 0 && writeAll(state.fd, bytes.data(), bytes.size());
+}
+
+void clearTerminal() noexcept {
+  // Default colours (no blinking), cursor home, every cell blank.
+  writeTerminal("\x1b[0m\x1b[H\x1b[2J");
+}
+
+ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
+  if (state.fd < 0) return ReadResult::EndOfInput;
+  return readByte(state.fd, byte, timeoutMs);
+}
+
+ReadResult readStandardInput(std::uint8_t& byte) noexcept {
+  return readByte(StandardInput, byte, -1);
 }
 
 }  // namespace host

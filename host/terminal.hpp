@@ -1,8 +1,11 @@
-// The controlling terminal: raw input, size, key bytes, output.
+// The terminal the console talks to: the controlling terminal, opened once
+// and switched to raw input; and standard input, for a console without one.
+// The terminal is state of this module: its handle never leaves it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace host {
 
@@ -11,18 +14,21 @@ struct TerminalSize {
   int rows;
 };
 
-// Opens the controlling terminal for reading and writing; -1 when the process
-// has none (started without one, under setsid, from cron).
-int openTerminal() noexcept;
+enum class ReadResult {
+  Byte,        // `byte` holds the next input byte
+  Timeout,     // nothing arrived within the time given
+  Interrupt,   // the interrupt signal came (see signals.hpp); nothing was read
+  Resized,     // the terminal changed its size; nothing was read
+  Continued,   // the program was stopped and has been continued; nothing was read
+  EndOfInput,  // end of file, or the input cannot be read at all
+};
 
-// Closes a terminal opened by openTerminal.
-void closeTerminal(int fd) noexcept;
+// Opens the controlling terminal, saves its settings and switches it to raw
+// input. False, changing nothing, when the process has none (started
+// without one, under setsid, from cron) or it is not a terminal.
+bool openTerminal() noexcept;
 
-// Saves the settings of terminal `fd` and switches it to raw input. Returns
-// false, changing nothing, when `fd` is not a terminal.
-bool enterRawMode(int fd) noexcept;
-
-// Puts back the settings saved by enterRawMode; does nothing before it.
+// Puts back the settings saved by openTerminal; does nothing before it.
 // Safe in a signal handler; the result is not checked, as nothing could be
 // done about a failure at that point.
 void restoreTerminal() noexcept;
@@ -33,24 +39,28 @@ void resumeRawMode() noexcept;
 // The terminal's erase character from the saved settings (DEL if unknown).
 std::uint8_t eraseCharacter() noexcept;
 
-TerminalSize terminalSize(int fd) noexcept;
+// The size of the open terminal; of the terminal behind `handle` (0 x 0
+// when it is none).
+TerminalSize terminalSize() noexcept;
+TerminalSize terminalSize(int handle) noexcept;
 
 // Throws away the bytes typed but not yet read.
-void discardInput(int fd) noexcept;
+void discardInput() noexcept;
 
-// Writes all of `size` bytes; retries on EINTR. False on an error or when
-// the device stops taking bytes.
-bool writeAll(int fd, const void* data, std::size_t size) noexcept;
+// Writes all of `bytes` to the terminal; retries on EINTR. False on an error
+// or when the terminal stops taking bytes.
+bool writeTerminal(std::string_view bytes) noexcept;
 
-enum class ReadResult {
-  Byte,        // `byte` holds the next input byte
-  Timeout,     // nothing arrived within the time given
-  Interrupt,   // the interrupt signal came (see signals.hpp); nothing was read
-  EndOfInput,  // end of file, or the input cannot be read at all
-};
+// Every cell blank in the terminal's default colours, the cursor in the
+// top-left corner.
+void clearTerminal() noexcept;
 
-// Reads one byte from `fd`, waiting at most `timeoutMs` milliseconds (-1:
-// without limit). Wakes at once when the interrupt signal is pending.
-ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs) noexcept;
+// Reads one byte from the terminal, waiting at most `timeoutMs` milliseconds
+// (-1: without limit). Wakes at once when the interrupt signal is pending.
+ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept;
+
+// Reads one byte from standard input, without a time limit; wakes at once
+// when the interrupt signal is pending.
+ReadResult readStandardInput(std::uint8_t& byte) noexcept;
 
 }  // namespace host

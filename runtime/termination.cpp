@@ -39,7 +39,7 @@ void startUp(ErrorLocation divideFault) {
   host::installSignalHandlers(onDivideFault);
 }
 
-void check(std::uint16_t ioResult, ErrorLocation location) {
+void check(host::IoResult ioResult, ErrorLocation location) {
   if (ioResult != 0) terminate(ioResult, location);
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "host/io_result.hpp"
+
 namespace runtime {
 
 // Where a failed check is in the program: a fixed pair for each check point,
@@ -26,7 +28,7 @@ void startUp(ErrorLocation divideFault);
 
 // Returns at once when `ioResult` is 0; otherwise ends the program with the
 // result as exit code and `location` in the report.
-void check(std::uint16_t ioResult, ErrorLocation location);
+void check(host::IoResult ioResult, ErrorLocation location);
 
 // Ends the program: closes the console (pending output shown, terminal
 // settings back), puts back the saved handlers, writes the report line to
@@ -37,7 +39,7 @@ void check(std::uint16_t ioResult, ErrorLocation location);
 // The end after a break: exit code 255, no report.
 [[noreturn]] void terminateOnBreak();
 
-// The report line, "Runtime error 005 at 0000:0049." and CR LF, into `out`
+// The report line, "Runtime error 005 at 0000:004A." and CR LF, into `out`
 // (which must hold ReportSize characters). Returns the length.
 inline constexpr std::size_t ReportSize = 33;
 std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location,

@@ -9,10 +9,13 @@ enum class CheckPoint {
   CreateFile,      // the sample file created
   WriteRecord,     // one record written
   CloseFile,       // the sample file closed
+  // The four below never fire in a run (console text always leaves 0, the
+  // sample arithmetic cannot fail), but each is where the program reports
+  // such a failure: keep them.
   CompletionLine,  // the completion line shown
   ReadLine,        // the line read
-  Divide,          // a six-byte division (never fails for the samples)
-  DivideFault,     // a processor divide fault (never happens)
+  Divide,          // a six-byte division
+  DivideFault,     // a processor divide fault
 };
 
 // One fixed pair for each check point, the same in every build: the order

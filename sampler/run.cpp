@@ -13,9 +13,11 @@ namespace sampler {
 
 namespace {
 
-// The completion line, in code page 866: "Файл " and " заполнен!".
-constexpr std::uint8_t FirstPiece[] = {0x94, 0xA0, 0xA9, 0xAB, 0x20};
-constexpr std::uint8_t ThirdPiece[] = {0x20, 0xA7, 0xA0, 0xAF, 0xAE, 0xAB, 0xAD, 0xA5, 0xAD, 0x21};
+// The completion line around the file name, in code page 866: "Файл " and
+// " заполнен!".
+constexpr std::uint8_t TextBeforeName[] = {0x94, 0xA0, 0xA9, 0xAB, 0x20};
+constexpr std::uint8_t TextAfterName[] = {0x20, 0xA7, 0xA0, 0xAF, 0xAE,
+                                          0xAB, 0xAD, 0xA5, 0xAD, 0x21};
 
 std::span<const std::uint8_t> bytesOf(const char* text) {
   return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
@@ -43,10 +45,12 @@ void run() {
   }
   check(close(file), locationOf(CheckPoint::CloseFile));
 
-  // The text writes do not fail; the one check after the line end covers them.
-  console::writeText(FirstPiece);
+  // One check point for the whole line, after its end: a console write
+  // leaves 0 (console text has no failure to report), so it can never fire,
+  // but it is where a failure of any of the four writes would be reported.
+  console::writeText(TextBeforeName);
   console::writeText(bytesOf(SampleFileName));
-  console::writeText(ThirdPiece);
+  console::writeText(TextAfterName);
   check(console::writeLineEnd(), locationOf(CheckPoint::CompletionLine));
 
   check(console::readLine(), locationOf(CheckPoint::ReadLine));

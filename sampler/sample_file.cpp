@@ -9,6 +9,9 @@ namespace sampler {
 
 namespace {
 // Standard input, output and error stay open for the console and the report.
+// Only these three: handles 3 and 4, standard on the PC, are ordinary files
+// here, and the sample file may get one of them; leaving it open would skip
+// its close and hide a failure there.
 constexpr int LastStandardHandle = host::StandardError;
 }  // namespace
 
@@ -19,7 +22,7 @@ void bind(FileVariable& file, std::string_view name) {
   file.mode = FileVariable::Mode::Closed;
 }
 
-IoResult create(FileVariable& file, std::uint16_t recordSize) {
+host::IoResult create(FileVariable& file, std::uint16_t recordSize) {
   if (file.mode == FileVariable::Mode::Unbound) return FileNotBound;
   if (file.mode == FileVariable::Mode::InOut) close(file);
 
@@ -35,13 +38,13 @@ IoResult create(FileVariable& file, std::uint16_t recordSize) {
   return 0;
 }
 
-IoResult write(FileVariable& file, std::span<const std::uint8_t> record) {
+host::IoResult write(FileVariable& file, std::span<const std::uint8_t> record) {
   if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
   assert(record.size() == file.recordSize);
   return host::writeFile(file.handle, record.first(file.recordSize));
 }
 
-IoResult close(FileVariable& file) {
+host::IoResult close(FileVariable& file) {
   if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
   file.mode = FileVariable::Mode::Closed;
   if (file.handle <= LastStandardHandle) return 0;

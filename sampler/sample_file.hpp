@@ -7,13 +7,12 @@
 #include <span>
 #include <string_view>
 
+#include "host/io_result.hpp"
+
 namespace sampler {
 
-// 0 for success, otherwise the error number.
-using IoResult = std::uint16_t;
-
-inline constexpr IoResult FileNotBound = 102;
-inline constexpr IoResult FileNotOpen = 103;
+inline constexpr host::IoResult FileNotBound = 102;
+inline constexpr host::IoResult FileNotOpen = 103;
 
 // One file variable, owned by its user for the program's life.
 struct FileVariable {
@@ -33,15 +32,15 @@ void bind(FileVariable& file, std::string_view name);
 // writing records of `recordSize` bytes. An open file is closed first; an
 // unbound one gives FileNotBound. An empty name stands for standard output.
 // On failure the file stays closed and the result is the system's error.
-IoResult create(FileVariable& file, std::uint16_t recordSize);
+host::IoResult create(FileVariable& file, std::uint16_t recordSize);
 
 // Writes one record, `record` being recordSize bytes, with one system write.
 // FileNotOpen unless open; a write that stores fewer bytes is 101, and the
 // bytes stored stay in the file.
-IoResult write(FileVariable& file, std::span<const std::uint8_t> record);
+host::IoResult write(FileVariable& file, std::span<const std::uint8_t> record);
 
 // Closes the file; a standard handle (input, output, error) stays open.
 // FileNotOpen unless open. The mode is closed afterwards, whatever the result.
-IoResult close(FileVariable& file);
+host::IoResult close(FileVariable& file);
 
 }  // namespace sampler

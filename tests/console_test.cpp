@@ -1,3 +1,5 @@
+#include "console/console.hpp"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -9,6 +11,7 @@
 #include "console/keys.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "tests/support/scripted_device.hpp"
 
 namespace {
 
@@ -258,6 +261,163 @@ TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
   const auto cp1251 = console::encodingFor("CP1251");
   EXPECT_EQ(cp1251.glyphs[0x94].view(), "\xd4");  // Ф
   EXPECT_EQ(cp1251.glyphs[0xCE].view(), "?");     // no box drawing in it
+}
+
+// ----------------------------------------------------------------------------
+// The console over a device: buffering, break points, wrapping.
+// ----------------------------------------------------------------------------
+
+using support::ScriptedDevice;
+using Input = console::Input;
+
+int breaksTaken = 0;
+void takeBreak() { ++breaksTaken; }
+
+std::span<const std::uint8_t> bytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(Console, ShowsTheBufferWhenItIsFullAndAtALineEnd) {
+  struct Case {
+    const char* name;
+    std::size_t length;               // of the text written
+    bool lineEnd;                     // then a line end
+    std::vector<std::size_t> writes;  // the length of each device write
+  };
+  const Case cases[] = {
+      {"127 bytes stay in the buffer", 127, false, {}},
+      {"128 fill it and still stay", 128, false, {}},
+      {"the 129th shows the full buffer first", 129, false, {128}},
+      {"a line end shows it at once", 10, true, {12}},
+      {"a line end after a full buffer", 128, true, {128, 2}},
+      {"300 bytes: two full buffers shown, 44 kept", 300, false, {128, 128}},
+  };
+  for (const auto& c : cases) {
+    ScriptedDevice device;
+    device.screen = {400, 25};  // wide enough that nothing wraps
+    const auto encoding = console::utf8Encoding();
+    console::Console con(device, encoding, takeBreak);
+    EXPECT_EQ(con.writeText(bytes(std::string(c.length, 'x'))), 0) << c.name;
+    if (c.lineEnd) {
+      EXPECT_EQ(con.writeLineEnd(), 0) << c.name;
+    }
+    std::vector<std::size_t> lengths;
+    for (const auto& w : device.writes) lengths.push_back(w.size());
+    EXPECT_EQ(lengths, c.writes) << c.name;
+  }
+}
+
+TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
+  struct Case {
+    const char* name;
+    std::function<void(console::Console&, ScriptedDevice&)> act;
+    std::string shown;  // everything the device showed
+    int breaks;         // times the break action ran
+  };
+  const Case cases[] = {
+      {"no test while text only goes into the buffer",
+       [](auto& con, auto& d) {
+         d.pendingBreak = true;
+         con.clearScreen();
+         con.writeText(bytes("ab"));
+       },
+       "", 0},
+      {"found when a line end shows the buffer",
+       [](auto& con, auto& d) {
+         d.pendingBreak = true;
+         con.writeText(bytes("ab"));
+         con.writeLineEnd();
+       },
+       "ab\r\n^C\r\n", 1},
+      {"found when a full buffer is shown",
+       [](auto& con, auto& d) {
+         d.pendingBreak = true;
+         con.writeText(bytes(std::string(129, 'z')));
+       },
+       std::string(80, 'z') + "\r\n" + std::string(48, 'z') + "^C\r\n", 1},
+      {"found after the key read, with its echo shown; the wait goes on when the action returns",
+       [](auto& con, auto& d) {
+         d.script = ScriptedDevice::typing("a");
+         d.script.push_back({Input::Interrupt});
+         d.script.push_back({Input::Byte, 'b'});
+         d.script.push_back({Input::Byte, '\r'});
+         con.readLine();
+       },
+       "a^C\r\nb\r\n", 1},
+      {"one break is taken once",
+       [](auto& con, auto& d) {
+         d.script = {{Input::Interrupt}, {Input::Byte, 'q'}, {Input::Byte, 'r'}, {Input::End}};
+         con.readLine();
+       },
+       "^C\r\nqr\r\n", 1},
+      {"headless: after each byte read",
+       [](auto& con, auto& d) {
+         d.isInteractive = false;
+         d.script = {{Input::Byte, 'x'}, {Input::Interrupt}, {Input::Byte, '\n'}};
+         con.readLine();
+       },
+       "^C\n", 1},
+      {"a break while closing shows no ^C",
+       [](auto& con, auto& d) {
+         con.writeText(bytes("bye"));
+         d.pendingBreak = true;
+         con.close();
+       },
+       "bye", 0},
+  };
+  for (const auto& c : cases) {
+    ScriptedDevice device;
+    breaksTaken = 0;
+    const auto encoding = console::utf8Encoding();
+    // The device kind must be settled before the console looks at it.
+    if (std::string(c.name).starts_with("headless")) device.isInteractive = false;
+    console::Console con(device, encoding, takeBreak);
+    c.act(con, device);
+    EXPECT_EQ(device.shown(), c.shown) << c.name;
+    EXPECT_EQ(breaksTaken, c.breaks) << c.name;
+    EXPECT_EQ(device.discards, c.breaks) << c.name << ": type-ahead thrown away at each break";
+  }
+}
+
+TEST(Console, WrapsAndScrollsInTheWindowAndConvertsGlyphs) {
+  struct Case {
+    const char* name;
+    bool interactive;
+    std::string text;   // code page 866, written and ended with a line end
+    std::string typed;  // then typed, ending with Enter
+    std::string shown;  // in UTF-8
+  };
+  const Case cases[] = {
+      {"a line wider than the window wraps at once", true, "abcdefgh", "", "abcde\r\nfgh\r\n"},
+      {"typing wraps too, Backspace stops at the left edge", true, "", "123456\x7f\x7f\r",
+       "\r\n12345\r\n6\b \b \b\r\n"},  // the second blank lands at the left edge
+      {"code page 866 shown in UTF-8", true, "\x94\xa0\xa9\xab", "\r", "Файл\r\n\r\n"},
+      {"headless: plain text, bell, backspace and CR dropped", false, "a\a\bb\x94", "", "abФ\n"},
+  };
+  for (const auto& c : cases) {
+    ScriptedDevice device;
+    device.isInteractive = c.interactive;
+    device.screen = {5, 3};
+    device.script = ScriptedDevice::typing(c.typed);
+    const auto encoding = console::utf8Encoding();
+    console::Console con(device, encoding, takeBreak);
+    con.writeText(bytes(c.text));
+    con.writeLineEnd();
+    if (!c.typed.empty()) con.readLine();
+    EXPECT_EQ(device.shown(), c.shown) << c.name;
+  }
+}
+
+TEST(Console, ADeviceWithoutASizeIs80By25AndCloseRestoresItOnce) {
+  ScriptedDevice device;
+  device.screen = {0, 0};
+  const auto encoding = console::utf8Encoding();
+  console::Console con(device, encoding, takeBreak);
+  con.writeText(bytes(std::string(81, 'w')));
+  con.close();
+  con.close();
+  EXPECT_EQ(device.shown(), std::string(80, 'w') + "\r\nw");
+  EXPECT_EQ(device.restores, 1);
 }
 
 }  // namespace

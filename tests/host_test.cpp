@@ -12,11 +12,11 @@ namespace {
 
 using host::FileCall;
 
-TEST(SystemError, HostFailuresMapOntoTheSystemNumbers) {
+TEST(IoResult, HostFailuresMapOntoTheSystemNumbers) {
   struct Case {
     int hostError;
     FileCall call;
-    host::SystemError expected;
+    host::IoResult expected;
   };
   const Case cases[] = {
       {ENOENT, FileCall::Create, 3},       {ENOTDIR, FileCall::Create, 3},

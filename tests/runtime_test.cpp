@@ -3,8 +3,10 @@
 #include <csignal>
 #include <filesystem>
 
+#include "console/console.hpp"
 #include "runtime/termination.hpp"
 #include "tests/support/program.hpp"
+#include "tests/support/scripted_device.hpp"
 #include "tests/support/terminal.hpp"
 
 namespace {
@@ -113,6 +115,21 @@ TEST(Termination, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   t.type("ok\r");
   EXPECT_EQ(t.wait(), 0);
   EXPECT_EQ(t.row(1), "ok");
+}
+
+TEST(TerminationDeathTest, ASecondWayInWhileEndingEndsWithWhatWasStoredFirst) {
+  // A fault while the console shows its last output comes back into the
+  // termination; the end must still be the first one's.
+  const auto endTwice = [] {
+    static support::ScriptedDevice device;
+    static const auto encoding = console::utf8Encoding();
+    device.afterWrite = [] { runtime::terminate(7, runtime::ErrorLocation{0x0000, 0x0007}); };
+    console::install(device, encoding, runtime::terminateOnBreak);
+    static constexpr std::uint8_t Pending[] = {'x'};
+    console::writeText(Pending);
+    runtime::terminate(5, std::nullopt);
+  };
+  EXPECT_EXIT(endTwice(), testing::ExitedWithCode(5), "");
 }
 
 }  // namespace

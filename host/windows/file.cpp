@@ -6,7 +6,7 @@
 
 namespace host {
 
-SystemError systemError(int hostError, FileCall) noexcept {
+IoResult systemError(int hostError, FileCall) noexcept {
   // The system's own numbers up to 31 are the ones the program reports; the
   // device-level ones come as 131 more, as the critical-error handler gives
   // them. The call makes no difference here.
@@ -15,7 +15,7 @@ SystemError systemError(int hostError, FileCall) noexcept {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_TOO_MANY_OPEN_FILES:
     case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_HANDLE: return static_cast<SystemError>(hostError);
+    case ERROR_INVALID_HANDLE: return static_cast<IoResult>(hostError);
     // No room on the disk, whichever way the system says it.
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return error::DiskWriteError;
@@ -34,7 +34,7 @@ SystemError systemError(int hostError, FileCall) noexcept {
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_GEN_FAILURE:
-      return static_cast<SystemError>(error::WriteProtected + (hostError - ERROR_WRITE_PROTECT));
+      return static_cast<IoResult>(error::WriteProtected + (hostError - ERROR_WRITE_PROTECT));
     default: return error::GeneralFailure;
   }
 }
@@ -56,7 +56,7 @@ Created createFile(const char* name) noexcept {
   return {windows::programHandle(file), error::None};
 }
 
-SystemError writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept {
+IoResult writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept {
   DWORD written = 0;
   if (!::WriteFile(windows::systemHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
                    &written, nullptr))
@@ -65,7 +65,7 @@ SystemError writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept 
   return error::None;
 }
 
-SystemError closeFile(int handle) noexcept {
+IoResult closeFile(int handle) noexcept {
   if (!::CloseHandle(windows::systemHandle(handle)))
     return systemError(static_cast<int>(::GetLastError()), FileCall::Close);
   return error::None;

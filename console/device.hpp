@@ -1,0 +1,62 @@
+// What the console talks to: a screen and keyboard that take and give
+// bytes. The program's devices are the terminal and, without one, the
+// standard streams (console/devices.hpp); tests script their own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace console {
+
+struct DeviceSize {
+  int columns;  // 0 when the device reports none
+  int rows;
+};
+
+// What a read brought.
+enum class Input {
+  Byte,       // the next byte typed
+  Timeout,    // nothing came in the time given
+  Interrupt,  // the break key was pressed; nothing was read
+  Resized,    // the screen changed its size; nothing was read
+  Continued,  // the program was stopped and has been continued; nothing was read
+  End,        // no more input will come
+};
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  // True for a screen that the console draws on; false for plain lines out
+  // and in (no screen, no line editor).
+  virtual bool interactive() const = 0;
+
+  // Shows `bytes`, already in the device's encoding; unchecked, as console
+  // output has no failure to report.
+  virtual void write(std::string_view bytes) = 0;
+
+  // The next byte, waiting at most `timeoutMs` milliseconds (-1: without
+  // limit); Interrupt at once while a break is pending.
+  virtual Input read(std::uint8_t& byte, int timeoutMs) = 0;
+
+  // Throws away the keys typed but not yet read.
+  virtual void discardInput() = 0;
+
+  // The screen's size now.
+  virtual DeviceSize size() = 0;
+
+  // Every cell blank in the text attribute, the cursor in the top-left corner.
+  virtual void clear() = 0;
+
+  // The byte the keyboard sends for Backspace besides DEL and Ctrl-H.
+  virtual std::uint8_t eraseCharacter() = 0;
+
+  // The pending break: set by the break key, cleared only by clearBreak.
+  virtual bool breakPending() = 0;
+  virtual void clearBreak() = 0;
+
+  // Puts the device back as it was found. Must be safe in a signal handler.
+  virtual void restore() = 0;
+};
+
+}  // namespace console
