@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "tests/support/program.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace {
 
@@ -130,3 +132,79 @@ TEST(WindowsGrfdump, ChecksTheFileOfARun) {
 }
 
 }  // namespace
+
+// ----------------------------------------------------------------------------
+// On a console: wine drives a pseudo-terminal as the program's console.
+// ----------------------------------------------------------------------------
+
+namespace console_cases {
+
+using support::TerminalSession;
+
+const std::string CompletionLine = "Файл Graphic.GRF заполнен!";
+
+struct Session {
+  TempDir dir;
+  TerminalSession terminal;
+  explicit Session(TerminalSession::Options o = {})
+      : terminal([&] {
+          o.directory = dir.path();
+          o.windows = true;
+          return o;
+        }()) {}
+};
+
+TEST(WindowsConsole, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
+  SKIP_WITHOUT_WINE();
+  std::string before;
+  for (int r = 0; r < 30; ++r) before += "old text old text old text " + std::to_string(r) + "\r\n";
+  before += "\x1b[H";  // wine takes the terminal's cursor to start in the top-left corner
+  Session s({.before = before});
+  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  for (int r = 1; r < 25; ++r) EXPECT_EQ(s.terminal.row(r), "") << "row " << r;
+  EXPECT_EQ(s.terminal.cursor().row, 1);
+  EXPECT_EQ(s.terminal.cursor().col, 0);
+  s.terminal.type("hello\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "hello");
+  EXPECT_EQ(s.terminal.cursor().row, 2);
+  EXPECT_EQ(s.terminal.cursor().col, 0);
+  EXPECT_EQ(sampleFile(s.dir), expected());
+}
+
+TEST(WindowsConsole, LineEditorKeys) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* name;
+    std::string first;  // typed, and waited for on the screen
+    std::string keys;   // typed next
+    std::string shown;  // rows 2 and 3 together afterwards, and after Enter
+  };
+  const Case cases[] = {
+      {"130 characters keep 126", "", std::string(130, 'y'), std::string(126, 'y')},
+      {"Esc erases the typed characters", "abc", "\x1b", ""},
+      {"Backspace as DEL and as Ctrl-H", "abcd", "\x7f\x08", "ab"},
+      {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
+      {"a Cyrillic word", "", "Привет", "Привет"},
+      {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
+      // The terminal's interrupt character reaches the program as Ctrl-C.
+      {"plain Ctrl-C is ignored", "a", "\x03", "a"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    const auto shown = [&] { return s.terminal.row(1) + s.terminal.row(2); };
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    s.terminal.type(c.first);
+    ASSERT_TRUE(s.terminal.waitFor([&] { return shown() == c.first; }))
+        << c.name << ": " << shown();
+    s.terminal.type(c.keys);
+    EXPECT_TRUE(s.terminal.waitFor([&] { return shown() == c.shown; }))
+        << c.name << ": " << shown();
+    s.terminal.type("\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+    EXPECT_EQ(shown(), c.shown) << c.name;
+  }
+}
+
+}  // namespace console_cases

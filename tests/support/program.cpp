@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "tests/six_byte_oracle.hpp"
@@ -23,6 +23,15 @@ std::string shimPath() { return WRITE_SHIM; }
 std::string grfdumpPath() { return GRFDUMP_BIN; }
 std::string windowsProgramPath() { return WINDOWS_BIN "/sampler.exe"; }
 std::string windowsGrfdumpPath() { return WINDOWS_BIN "/grfdump.exe"; }
+std::string windowsHelperPath() { return WINDOWS_BIN "/console_helper.exe"; }
+
+std::string windowsPath(const std::filesystem::path& path) {
+  std::string s = "Z:" + std::filesystem::absolute(path).string();
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
 
 std::optional<std::string> windowsUnavailable() {
   if (std::string_view(WINE).empty())

@@ -32,6 +32,10 @@ std::optional<std::string> windowsUnavailable();
 std::vector<std::string> windowsCommand(const std::string& exe,
                                         const std::vector<std::string>& arguments = {});
 std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged);
+// The helper that starts a Windows program on its own console (built beside it).
+std::string windowsHelperPath();
+// `path` as the Windows program sees it: on wine's drive Z:, which is /.
+std::string windowsPath(const std::filesystem::path& path);
 
 // A fresh directory that anybody may enter, removed with all it holds.
 class TempDir {
@@ -48,8 +52,8 @@ class TempDir {
 };
 
 struct Run {
-  std::vector<std::string> argv;                                 // empty: the sampler itself
-  bool windows = false;  // the Windows build under wine: argv, if any, runs under wine too
+  std::vector<std::string> argv;  // empty: the sampler itself
+  bool windows = false;           // the Windows build under wine: argv, if any, runs under wine too
   std::filesystem::path directory;                               // its current directory
   std::optional<std::string> input = "\n";                       // standard input; nullopt: closed
   std::vector<std::pair<std::string, std::string>> environment;  // added to ours
