@@ -2,8 +2,10 @@
 // the POSIX build where Windows has it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "tests/support/program.hpp"
@@ -204,6 +206,104 @@ TEST(WindowsConsole, LineEditorKeys) {
     s.terminal.type("\r");
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;
     EXPECT_EQ(shown(), c.shown) << c.name;
+  }
+}
+
+TEST(WindowsConsole, TextAttributeIsTheOneUnderTheCursorWithoutBlink) {
+  SKIP_WITHOUT_WINE();
+  // Yellow on blue, blinking (a bright background on the Windows console).
+  Session s({.helper = {"--attribute", "9E"}});
+  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
+  for (const auto& [row, column] : {std::pair{0, 0}, {0, 5}, {0, 30}, {10, 40}}) {
+    const VTermScreenCell cell = s.terminal.cell(row, column);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
+    EXPECT_EQ(cell.fg.indexed.idx, 11) << row << "," << column << ": bright yellow";
+    EXPECT_EQ(cell.bg.indexed.idx, 4) << row << "," << column << ": blue, not bright blue";
+  }
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+}
+
+TEST(WindowsConsole, TypedLineWrapsOnANarrowConsole) {
+  SKIP_WITHOUT_WINE();
+  Session s({.columns = 20, .rows = 6});
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "олнен!"; }))
+      << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), "Файл Graphic.GRF зап");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return (s.terminal.settings().c_lflag & ECHO) == 0; }));
+  s.terminal.type(std::string(45, 'w'));
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(4) == std::string(5, 'w'); }))
+      << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(2), std::string(20, 'w'));
+  EXPECT_EQ(s.terminal.row(3), std::string(20, 'w'));
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+}
+
+// The console modes before and after the program, as the helper wrote them.
+void expectModesPutBack(const TempDir& dir, const char* name) {
+  const std::string modes = support::readFile(dir / "modes");
+  const auto lineEnd = modes.find('\n');
+  ASSERT_NE(lineEnd, std::string::npos) << name << ": " << modes;
+  EXPECT_EQ(modes.substr(0, lineEnd + 1), modes.substr(lineEnd + 1)) << name;
+}
+
+TEST(WindowsConsole, CtrlBreakEndsWith255) {
+  SKIP_WITHOUT_WINE();
+  const TempDir out;
+  Session s({.standardOutput = out / "stdout",
+             .helper = {"--break-when", "break-now", "--modes", "modes"}});
+  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  support::writeFile(s.dir / "break-now", "");
+  EXPECT_EQ(s.terminal.wait(), 255);
+  EXPECT_EQ(s.terminal.row(1), "abc^C");
+  EXPECT_EQ(s.terminal.cursor().row, 2);
+  EXPECT_EQ(support::readFile(out / "stdout"), "");
+  expectModesPutBack(s.dir, "break");
+}
+
+TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* name;
+    bool failing;               // a directory in the way of the sample file
+    const char* trigger;        // made at the prompt, for the helper to act; nullptr: Enter typed
+    std::optional<int> status;  // nullopt: whatever the system ends it with
+    const char* report;
+  };
+  const Case cases[] = {
+      {"normal end", false, nullptr, 0, ""},
+      {"failure", true, nullptr, 5, "Runtime error 005 at 0000:004A.\r\n"},
+      {"divide fault", false, "divide-now", 200, "Runtime error 200 at 0000:0D2A.\r\n"},
+      // The system ends the program, with a status of its choosing.
+      {"console closed", false, "close-now", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    const TempDir out;
+    TempDir dir;
+    if (c.failing) fs::create_directory(dir / "Graphic.GRF");
+    TerminalSession t({.directory = dir.path(),
+                       .standardOutput = out / "stdout",
+                       .windows = true,
+                       .helper = {"--divide-when", "divide-now", "--close-when", "close-now",
+                                  "--modes", "modes"}});
+    if (!c.failing) {
+      ASSERT_TRUE(t.waitForPrompt()) << c.name;
+      if (c.trigger != nullptr) {
+        support::writeFile(dir / c.trigger, "");
+      } else {
+        t.type("\r");
+      }
+    }
+    const int status = t.wait();
+    EXPECT_NE(status, 128 + SIGKILL) << c.name << ": still running";
+    if (c.status) {
+      EXPECT_EQ(status, *c.status) << c.name;
+    }
+    EXPECT_EQ(support::readFile(out / "stdout"), c.report) << c.name;
+    expectModesPutBack(dir, c.name);
   }
 }
 

@@ -3,11 +3,13 @@
 // cannot do from outside:
 //   --attribute HEX   colours every cell of the window first (hexadecimal)
 //   --break-when FILE sends Ctrl-Break to the console once FILE exists
+//   --close-when FILE tells the program its console is closing once FILE exists
 //   --divide-when FILE makes the program divide by zero once FILE exists
 //   --modes FILE      writes the console modes before and after the program
 // then PROGRAM [ARGUMENTS]. Ends with the program's exit code.
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -18,6 +20,7 @@ namespace {
 struct Options {
   long attribute = -1;
   const wchar_t* breakWhen = nullptr;
+  const wchar_t* closeWhen = nullptr;
   const wchar_t* divideWhen = nullptr;
   const wchar_t* modes = nullptr;
   std::wstring commandLine;
@@ -50,14 +53,6 @@ void colourWindow(HANDLE out, WORD attribute) {
   }
 }
 
-// Waits until `path` exists or `process` has ended; true for the first.
-bool awaitFile(const wchar_t* path, HANDLE process) {
-  while (::GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES) {
-    if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) return false;
-  }
-  return true;
-}
-
 // A thread in `process` that divides by zero: xor ecx, ecx; div ecx.
 void divideByZeroIn(HANDLE process) {
   static const unsigned char Code[] = {0x31, 0xC9, 0xF7, 0xF1, 0xC3};
@@ -67,6 +62,20 @@ void divideByZeroIn(HANDLE process) {
   if (code == nullptr || !::WriteProcessMemory(process, code, Code, sizeof Code, &written)) return;
   const HANDLE thread = ::CreateRemoteThread(
       process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(code), nullptr, 0, nullptr);
+  if (thread != nullptr) ::CloseHandle(thread);
+}
+
+// Delivers console event `event` to `process` as the console host of Windows
+// does: a thread of the process that runs its console control routine.
+// Wine's GenerateConsoleCtrlEvent sends Ctrl-C only, so Ctrl-Break and the
+// closing of the console come this way there.
+void sendEvent(HANDLE process, DWORD event) {
+  if (event == CTRL_BREAK_EVENT && ::GenerateConsoleCtrlEvent(event, 0)) return;
+  const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
+  if (routine == nullptr) return;
+  const HANDLE thread = ::CreateRemoteThread(
+      process, nullptr, 0, routine, reinterpret_cast<void*>(std::uintptr_t{event}), 0, nullptr);
   if (thread != nullptr) ::CloseHandle(thread);
 }
 
@@ -89,6 +98,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring option = argv[i];
     if (option == L"--attribute") o.attribute = std::wcstol(argv[i + 1], nullptr, 16);
     if (option == L"--break-when") o.breakWhen = argv[i + 1];
+    if (option == L"--close-when") o.closeWhen = argv[i + 1];
     if (option == L"--divide-when") o.divideWhen = argv[i + 1];
     if (option == L"--modes") o.modes = argv[i + 1];
   }
@@ -106,11 +116,23 @@ int wmain(int argc, wchar_t** argv) {
   if (!::CreateProcessW(nullptr, o.commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                         &startup, &child))
     return 121;
-  if (o.breakWhen != nullptr && awaitFile(o.breakWhen, child.hProcess))
-    ::GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
-  if (o.divideWhen != nullptr && awaitFile(o.divideWhen, child.hProcess))
-    divideByZeroIn(child.hProcess);
-  ::WaitForSingleObject(child.hProcess, INFINITE);
+  // Each trigger acts once, when its file appears, until the program ends.
+  struct Trigger {
+    const wchar_t* file;
+    void (*act)(HANDLE process);
+  };
+  Trigger triggers[] = {
+      {o.breakWhen, [](HANDLE p) { sendEvent(p, CTRL_BREAK_EVENT); }},
+      {o.closeWhen, [](HANDLE p) { sendEvent(p, CTRL_CLOSE_EVENT); }},
+      {o.divideWhen, divideByZeroIn},
+  };
+  while (::WaitForSingleObject(child.hProcess, 10) == WAIT_TIMEOUT) {
+    for (Trigger& t : triggers) {
+      if (t.file == nullptr || ::GetFileAttributesW(t.file) == INVALID_FILE_ATTRIBUTES) continue;
+      t.act(child.hProcess);
+      t.file = nullptr;
+    }
+  }
   DWORD code = 0;
   ::GetExitCodeProcess(child.hProcess, &code);
   if (o.modes != nullptr) writeText(o.modes, before + modes(in, out));
