@@ -191,7 +191,7 @@ TEST(WindowsConsole, LineEditorKeys) {
       {"a Cyrillic word", "", "Привет", "Привет"},
       {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
       // The terminal's interrupt character reaches the program as Ctrl-C.
-      {"plain Ctrl-C is ignored", "a", "\x03", "a"},
+      {"plain Ctrl-C is ignored", "a", "\x03b", "ab"},
   };
   for (const Case& c : cases) {
     Session s;
