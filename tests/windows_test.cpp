@@ -190,8 +190,6 @@ TEST(WindowsConsole, LineEditorKeys) {
       {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
       {"a Cyrillic word", "", "Привет", "Привет"},
       {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
-      // The terminal's interrupt character reaches the program as Ctrl-C.
-      {"plain Ctrl-C is ignored", "a", "\x03b", "ab"},
   };
   for (const Case& c : cases) {
     Session s;
@@ -207,6 +205,21 @@ TEST(WindowsConsole, LineEditorKeys) {
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;
     EXPECT_EQ(shown(), c.shown) << c.name;
   }
+}
+
+TEST(WindowsConsole, PlainCtrlCIsIgnored) {
+  SKIP_WITHOUT_WINE();
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("a");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "a"; }));
+  s.terminal.type("\x03");  // the terminal's interrupt character: Ctrl-C to the program
+  // Wine needs its moment with Ctrl-C: a key right behind it comes out garbled.
+  s.terminal.waitFor([] { return false; }, std::chrono::milliseconds(300));
+  s.terminal.type("b");
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; })) << s.terminal.row(1);
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
 }
 
 TEST(WindowsConsole, TextAttributeIsTheOneUnderTheCursorWithoutBlink) {
