@@ -19,13 +19,13 @@ constexpr WORD BlinkBit = BACKGROUND_INTENSITY;
 struct ConsoleState {
   HANDLE input = INVALID_HANDLE_VALUE;   // CONIN$, the keyboard
   HANDLE output = INVALID_HANDLE_VALUE;  // CONOUT$, the screen
-  DWORD savedInputMode = 0;              // the modes the program found
-  DWORD savedOutputMode = 0;
-  WORD savedAttribute = 0;  // the attribute the console wrote text in before
-  WORD attribute = 0x07;    // the text attribute: under the cursor at start-up, not blinking
-  char pending[4] = {};     // UTF-8 bytes of the last character not yet read
-  int pendingLength = 0;
-  int pendingNext = 0;
+  DWORD savedInputMode = 0;              // the keyboard's mode as the program found it
+  DWORD savedOutputMode = 0;             // the screen's mode as the program found it
+  WORD savedAttribute = 0;               // the attribute the console wrote text in before
+  WORD attribute = 0x07;      // the text attribute: under the cursor at start-up, not blinking
+  char pending[4] = {};       // UTF-8 bytes of the last character typed
+  int pendingLength = 0;      // how many of them there are
+  int pendingNext = 0;        // the next one to hand out
   int repeats = 0;            // more of the same key to come (a key held down)
   wchar_t highSurrogate = 0;  // the first half of a character outside the BMP
 };
