@@ -190,6 +190,7 @@ TEST(WindowsConsole, LineEditorKeys) {
       {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
       {"a Cyrillic word", "", "Привет", "Привет"},
       {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
+      {"a character outside code page 866 is ignored", "a", "€😀b", "ab"},
   };
   for (const Case& c : cases) {
     Session s;
@@ -275,6 +276,17 @@ TEST(WindowsConsole, CtrlBreakEndsWith255) {
   EXPECT_EQ(s.terminal.cursor().row, 2);
   EXPECT_EQ(support::readFile(out / "stdout"), "");
   expectModesPutBack(s.dir, "break");
+}
+
+TEST(WindowsConsole, BreakOnceTheFileIsMadeLetsItBeFinished) {
+  SKIP_WITHOUT_WINE();
+  // The break comes as soon as the helper sees the sample file: in the
+  // sample loop or, on a fast machine, just after it; the end is the same.
+  Session s({.helper = {"--break-when", "Graphic.GRF"}});
+  EXPECT_EQ(s.terminal.wait(), 255);
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  EXPECT_EQ(s.terminal.row(1), "^C");
+  EXPECT_EQ(sampleFile(s.dir), expected());
 }
 
 TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {

@@ -22,12 +22,11 @@ struct ConsoleState {
   DWORD savedInputMode = 0;              // the keyboard's mode as the program found it
   DWORD savedOutputMode = 0;             // the screen's mode as the program found it
   WORD savedAttribute = 0;               // the attribute the console wrote text in before
-  WORD attribute = 0x07;      // the text attribute: under the cursor at start-up, not blinking
-  char pending[4] = {};       // UTF-8 bytes of the last character typed
-  int pendingLength = 0;      // how many of them there are
-  int pendingNext = 0;        // the next one to hand out
-  int repeats = 0;            // more of the same key to come (a key held down)
-  wchar_t highSurrogate = 0;  // the first half of a character outside the BMP
+  WORD attribute = 0x07;  // the text attribute: under the cursor at start-up, not blinking
+  char pending[4] = {};   // UTF-8 bytes of the last character typed
+  int pendingLength = 0;  // how many of them there are
+  int pendingNext = 0;    // the next one to hand out
+  int repeats = 0;        // more of the same key to come (a key held down)
 };
 ConsoleState state;
 
@@ -54,6 +53,7 @@ bool isCursorOrFunctionKey(WORD key) {
          (key >= VK_F1 && key <= VK_F24) || key == VK_CANCEL || key == VK_PAUSE;
 }
 
+// A character of the BMP as the UTF-8 bytes a terminal would send.
 void setPending(char32_t c) {
   char* p = state.pending;
   if (c < 0x80) {
@@ -61,13 +61,8 @@ void setPending(char32_t c) {
   } else if (c < 0x800) {
     *p++ = static_cast<char>(0xC0 | (c >> 6));
     *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    *p++ = static_cast<char>(0xE0 | (c >> 12));
-    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
   } else {
-    *p++ = static_cast<char>(0xF0 | (c >> 18));
-    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
     *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     *p++ = static_cast<char>(0x80 | (c & 0x3F));
   }
@@ -89,17 +84,11 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 8;
   } else if (isCursorOrFunctionKey(code) || unit == 0) {
     return;
-  } else if (unit >= 0xD800 && unit <= 0xDBFF) {
-    state.highSurrogate = unit;  // the character comes with the next event
-    return;
-  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    if (state.highSurrogate == 0) return;
-    c = 0x10000 + ((static_cast<char32_t>(state.highSurrogate) - 0xD800) << 10) +
-        (static_cast<char32_t>(unit) - 0xDC00);
+  } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+    return;  // half of a character outside the BMP, none of which code page 866 has
   } else {
     c = static_cast<char32_t>(unit);
   }
-  state.highSurrogate = 0;
   setPending(c);
   state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
 }
@@ -114,10 +103,7 @@ bool nextPendingByte(std::uint8_t& byte) {
   return true;
 }
 
-void dropPending() {
-  state.pendingLength = state.pendingNext = state.repeats = 0;
-  state.highSurrogate = 0;
-}
+void dropPending() { state.pendingLength = state.pendingNext = state.repeats = 0; }
 
 // Milliseconds left until `deadline`; INFINITE without one.
 DWORD remaining(ULONGLONG deadline, bool limited) {
