@@ -30,6 +30,64 @@ const std::string& expected() {
 std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Graphic.GRF"); }
 
 // ----------------------------------------------------------------------------
+// The Windows host's tables, through a small program of its own.
+// ----------------------------------------------------------------------------
+
+std::string hostCheck(const std::vector<std::string>& arguments) {
+  const TempDir dir;
+  const Outcome o =
+      support::run({.argv =
+                        [&] {
+                          std::vector<std::string> argv = {support::windowsHostCheckPath()};
+                          argv.insert(argv.end(), arguments.begin(), arguments.end());
+                          return argv;
+                        }(),
+                    .windows = true,
+                    .directory = dir.path()});
+  EXPECT_EQ(o.exitStatus, 0) << o.standardError;
+  return o.standardOutput;
+}
+
+TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    int systemError;
+    int ioResult;
+  };
+  const Case cases[] = {
+      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},  // as they are
+      {112, 101}, {39, 101},                                  // disk full, handle disk full
+      {19, 150},  {21, 152}, {29, 160}, {31, 162},            // device errors: 131 more
+      {0, 162},   {32, 162}, {87, 162}, {1000, 162},          // unknown: general failure
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
+              std::to_string(c.ioResult) + "\r\n")
+        << c.systemError;
+}
+
+TEST(WindowsHost, CharacterSetsByCodePage) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* in;   // bytes in hex
+    const char* out;  // bytes in hex, or "failed"
+  };
+  const Case cases[] = {
+      {"UTF-8", "CP866", "D0A4D0B0", "94A0"},  // Фа
+      {"CP866", "UTF-8", "94A0", "D0A4D0B0"},    {"UTF-8", "KOI8-R", "D0A4", "E6"},
+      {"UTF-8", "UTF-32LE", "D0A4", "24040000"}, {"KOI8-R", "UTF-32LE", "E6", "24040000"},
+      {"UTF-8", "ISO-8859-1", "D0A4", "failed"},  // no Cyrillic there
+      {"UTF-8", "CP866", "FF", "failed"},         // not UTF-8
+      {"UTF-8", "no-such-set", "41", "failed"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hostCheck({"convert", c.from, c.to, c.in}), std::string(c.out) + "\r\n")
+        << c.from << " -> " << c.to << " " << c.in;
+}
+
+// ----------------------------------------------------------------------------
 // Without a console: standard error out, standard input in.
 // ----------------------------------------------------------------------------
 

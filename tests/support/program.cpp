@@ -24,6 +24,7 @@ std::string grfdumpPath() { return GRFDUMP_BIN; }
 std::string windowsProgramPath() { return WINDOWS_BIN "/sampler.exe"; }
 std::string windowsGrfdumpPath() { return WINDOWS_BIN "/grfdump.exe"; }
 std::string windowsHelperPath() { return WINDOWS_BIN "/console_helper.exe"; }
+std::string windowsHostCheckPath() { return WINDOWS_BIN "/host_check.exe"; }
 
 std::string windowsPath(const std::filesystem::path& path) {
   std::string s = "Z:" + std::filesystem::absolute(path).string();

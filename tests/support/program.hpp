@@ -34,6 +34,8 @@ std::vector<std::string> windowsCommand(const std::string& exe,
 std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged);
 // The helper that starts a Windows program on its own console (built beside it).
 std::string windowsHelperPath();
+// The program that shows the Windows host's tables (tests/windows/host_check.cpp).
+std::string windowsHostCheckPath();
 // `path` as the Windows program sees it: on wine's drive Z:, which is /.
 std::string windowsPath(const std::filesystem::path& path);
 
