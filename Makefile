@@ -1,5 +1,8 @@
 # The README's commands: `make run` builds and runs the program in the current
 # directory, `make test` builds and runs every test. `make bench` measures.
+# Each build is a CMake preset (CMakePresets.json): release in build/, test in
+# build/test, bench in build/bench (the directories below); `cmake --preset
+# NAME` makes the same.
 
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -12,17 +15,25 @@ BUILD_PACKAGES := cmake g++ make
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-                 $(WINDOWS_PACKAGES) wine wine64
+	binutils git lintian mandoc clang-format clang-tidy $(WINDOWS_PACKAGES) wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3
 
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
+
+# The package's time stamps: those of the last commit unless given.
+ifeq ($(SOURCE_DATE_EPOCH),)
+SOURCE_DATE_EPOCH := $(shell ./tools/source-date-epoch . 2>/dev/null)
+endif
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 .PHONY: run test bench build windows install package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS)
 
 # The program for Windows, cross-built: build/windows/bin/sampler.exe, grfdump.exe.
 windows:
@@ -36,14 +47,14 @@ run: build
 
 test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSAMPLER_TESTS=ON -DSAMPLER_SANITIZE=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS)
+	JOBS=$(JOBS) ctest --preset test -j $(JOBS)
 
 bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DSAMPLER_BENCH=ON
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
 	./bench/run $(BENCH_DIR)
 
 install: build
@@ -51,7 +62,7 @@ install: build
 
 package: build
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
-	cd $(RELEASE_DIR) && cpack -G DEB
+	cd $(RELEASE_DIR) && umask 0022 && cpack -G DEB  # the archive members' modes come from it
 
 clean:
 	rm -rf build

@@ -17,6 +17,7 @@ struct SavedHandler {
   struct sigaction action;  // what was installed before the program's own
 };
 
+// Global because the handlers, which take no arguments, read and set it.
 struct SignalState {
   volatile std::sig_atomic_t interrupt = 0;  // the pending interrupt
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler

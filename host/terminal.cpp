@@ -15,6 +15,8 @@ namespace host {
 
 namespace {
 
+// Module state rather than an object: the signal handlers that put the
+// terminal back (an end, a stop) take no arguments and can reach only this.
 struct RawMode {
   int fd = -1;    // the terminal in raw mode, -1 before enterRawMode
   termios saved;  // its settings before

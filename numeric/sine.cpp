@@ -36,7 +36,6 @@ constexpr Uint128 mulHigh(Uint128 a, Uint128 b) {
 // Constants
 // ============================================================================
 
-
 // pi/2 in Q1.127 and pi/4 in Q0.128 (the same bits), rounded down.
 inline constexpr Uint128 PiOver2Q1 = make128(0xC90FDAA22168C234, 0xC4C6628B80DC1CD1);
 inline constexpr Uint128 PiOver4Q0 = PiOver2Q1;

@@ -6,9 +6,9 @@
 namespace sampler {
 
 enum class CheckPoint {
-  CreateFile,      // the sample file created
-  WriteRecord,     // one record written
-  CloseFile,       // the sample file closed
+  CreateFile,   // the sample file created
+  WriteRecord,  // one record written
+  CloseFile,    // the sample file closed
   // The four below never fire in a run (console text always leaves 0, the
   // sample arithmetic cannot fail), but each is where the program reports
   // such a failure: keep them.

@@ -12,7 +12,7 @@ namespace {
 
 using host::FileCall;
 
-TEST(IoResult, HostFailuresMapOntoTheSystemNumbers) {
+TEST(FileErrors, HostFailuresMapOntoTheSystemNumbers) {
   struct Case {
     int hostError;
     FileCall call;

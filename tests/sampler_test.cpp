@@ -102,10 +102,9 @@ TEST(Program, RecordsMatchTheSampleStepOfTheLibrary) {
 
 TEST(Program, MakesExactly1260WritesOfOneRecordInAscendingOrder) {
   const TempDir dir;
-  const Outcome o = support::run({.directory = dir.path(),
-                                  .environment = {{"LD_PRELOAD", support::shimPath()},
-                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                  {"SHIM_LOG", (dir / "writes").string()}}});
+  const Outcome o = support::run(
+      {.directory = dir.path(),
+       .environment = support::withWriteShim({{"SHIM_LOG", (dir / "writes").string()}})});
   ASSERT_EQ(o.exitStatus, 0) << o.standardError;
   std::istringstream log(support::readFile(dir / "writes"));
   std::string line;
@@ -149,10 +148,8 @@ TEST(Program, BreakWithoutATerminal) {
 
 TEST(Program, SurvivesAnInterruptedWrite) {
   const TempDir dir;
-  const Outcome o = support::run({.directory = dir.path(),
-                                  .environment = {{"LD_PRELOAD", support::shimPath()},
-                                                  {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                  {"SHIM_EINTR_AT", "100"}}});
+  const Outcome o = support::run(
+      {.directory = dir.path(), .environment = support::withWriteShim({{"SHIM_EINTR_AT", "100"}})});
   EXPECT_EQ(o.exitStatus, 0);
   EXPECT_EQ(sampleFile(dir), expected());
 }
@@ -229,10 +226,8 @@ TEST(Program, DeviceErrorsOnAChosenWrite) {
                         Case{"6", 152}}) {  // EIO ENOSPC EROFS ENXIO
     const TempDir dir;
     const Outcome o = support::run({.directory = dir.path(),
-                                    .environment = {{"LD_PRELOAD", support::shimPath()},
-                                                    {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                                                    {"SHIM_FAIL_AT", "10"},
-                                                    {"SHIM_ERRNO", c.errnoValue}}});
+                                    .environment = support::withWriteShim(
+                                        {{"SHIM_FAIL_AT", "10"}, {"SHIM_ERRNO", c.errnoValue}})});
     expectFailure(o, {c.errnoValue, c.status, 54}, dir);
   }
 }
@@ -240,14 +235,16 @@ TEST(Program, DeviceErrorsOnAChosenWrite) {
 TEST(Program, ReadOnlyFileSystemIsAWriteProtectedDisk) {
   const TempDir dir;
   // A read-only mount needs a mount namespace of our own; unshare makes one
-  // as any user where the kernel allows it.
+  // as any user where the kernel allows it. A user namespace may not remount
+  // a file system read-only, but may mount one so from the start.
+  const Outcome probe = support::run({.argv = {"unshare", "-rm", "true"}, .directory = dir.path()});
+  if (probe.exitStatus != 0)
+    GTEST_SKIP() << "no user and mount namespaces here (unshare -rm: status " << probe.exitStatus
+                 << "): " << probe.standardError;
   const std::string script =
-      "mkdir -p ro && mount -t tmpfs none ro && mount -o remount,ro ro && cd ro && exec " +
-      support::programPath();
+      "mkdir -p ro && mount -t tmpfs -o ro none ro && cd ro && exec " + support::programPath();
   const Outcome o =
       support::run({.argv = {"unshare", "-rm", "sh", "-c", script}, .directory = dir.path()});
-  if (o.exitStatus == 1 && o.standardError.find("unshare") != std::string::npos)
-    GTEST_SKIP() << "no mount namespaces here: " << o.standardError;
   EXPECT_EQ(o.exitStatus, 150) << o.standardError;
   EXPECT_EQ(o.standardOutput, "Runtime error 150 at 0000:004A.\r\n");
 }

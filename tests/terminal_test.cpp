@@ -138,9 +138,7 @@ TEST(Terminal, BreakDuringTheWaitEndsWith255AndNothingOnStandardOutput) {
 }
 
 TEST(Terminal, BreakDuringTheSampleLoopLetsTheFileBeFinished) {
-  Session s({.environment = {{"LD_PRELOAD", support::shimPath()},
-                             {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                             {"SHIM_DELAY_US", "500"}}});
+  Session s({.environment = support::withWriteShim({{"SHIM_DELAY_US", "500"}})});
   ASSERT_TRUE(s.terminal.waitFor([&] { return std::filesystem::exists(s.dir / "Graphic.GRF"); }));
   s.terminal.type("\x03");
   EXPECT_EQ(s.terminal.wait(), 255);

@@ -56,6 +56,12 @@ std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileg
   return {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
 }
 
+Environment withWriteShim(Environment settings) {
+  settings.insert(settings.begin(),
+                  {{"LD_PRELOAD", shimPath()}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  return settings;
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -117,6 +123,7 @@ namespace {
     argv = {programPath()};
   }
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   ::execvp(args[0], args.data());

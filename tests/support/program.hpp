@@ -20,6 +20,13 @@ std::string grfdumpPath();
 // The preloadable write stand-in built beside the tests.
 std::string shimPath();
 
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// The environment that runs a program with the write stand-in preloaded,
+// with the stand-in's settings (SHIM_FAIL_AT, SHIM_LOG, ...) added. The
+// sanitizers are told not to insist on being loaded first.
+Environment withWriteShim(Environment settings);
+
 // The Windows build of the two programs, run under wine in a prefix of the
 // build tree (one of its own for the unprivileged user).
 std::string windowsProgramPath();
@@ -31,7 +38,7 @@ std::optional<std::string> windowsUnavailable();
 // wine, and the environment wine needs (`unprivileged`: as nobody).
 std::vector<std::string> windowsCommand(const std::string& exe,
                                         const std::vector<std::string>& arguments = {});
-std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged);
+Environment wineEnvironment(bool unprivileged);
 // The helper that starts a Windows program on its own console (built beside it).
 std::string windowsHelperPath();
 // The program that shows the Windows host's tables (tests/windows/host_check.cpp).
