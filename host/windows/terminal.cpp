@@ -82,10 +82,10 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 13;
   } else if (code == VK_BACK) {
     c = 8;
-  } else if (isCursorOrFunctionKey(code) || unit == 0) {
+  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+    // A key without a character, or half of a character outside the BMP
+    // (none of which code page 866 has).
     return;
-  } else if (unit >= 0xD800 && unit <= 0xDFFF) {
-    return;  // half of a character outside the BMP, none of which code page 866 has
   } else {
     c = static_cast<char32_t>(unit);
   }

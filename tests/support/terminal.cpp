@@ -80,6 +80,7 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
         }
       }
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
       ::execv(args[0], args.data());
