@@ -9,10 +9,13 @@ PREFIX ?= /usr/local
 RELEASE_DIR := build
 TEST_DIR := build/test
 BENCH_DIR := build/bench
+WINDOWS_DIR := build/windows
 
 BUILD_PACKAGES := cmake g++ make
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
+# The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-	binutils git lintian mandoc clang-format clang-tidy libxml2-utils
+	binutils git lintian mandoc clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) wine wine64
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
@@ -25,12 +28,19 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: run test bench build install package clean
+.PHONY: run test bench build windows install package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
+
+# The program for Windows, cross-built: build/windows/bin/sampler.exe, grfdump.exe.
+windows:
+	@./tools/ensure-packages $(WINDOWS_PACKAGES)
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
+	      -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 run: build
 	./$(RELEASE_DIR)/bin/sampler

@@ -1,4 +1,5 @@
-// Character set conversion by the host's C library.
+// Character set conversion by the host: its C library's iconv on POSIX, the
+// system's code pages on Windows.
 #pragma once
 
 #include <string>

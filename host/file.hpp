@@ -26,8 +26,9 @@ inline constexpr IoResult GeneralFailure = 162;
 // The file call that met a host failure; EIO means a different thing on a write.
 enum class FileCall { Create, Write, Close };
 
-// The system error number for errno value `hostError` met in `call`. Never 0:
-// a failure the table does not know is a general failure.
+// The system error number for the host's error code `hostError` (errno on
+// POSIX, GetLastError on Windows) met in `call`. Never 0: a failure the table
+// does not know is a general failure.
 IoResult systemError(int hostError, FileCall call) noexcept;
 
 struct Created {
@@ -36,8 +37,8 @@ struct Created {
 };
 
 // Creates `name` or truncates it to zero length, opened for reading and
-// writing, with ordinary permissions (0666 less the umask), not inherited by
-// programs this one starts.
+// writing, with ordinary permissions (POSIX: 0666 less the umask; Windows:
+// normal attributes), not inherited by programs this one starts.
 Created createFile(const char* name) noexcept;
 
 // Writes `bytes` at the current position with exactly one write call (retried

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "tests/six_byte_oracle.hpp"
@@ -20,6 +21,40 @@ namespace support {
 std::string programPath() { return SAMPLER_BIN; }
 std::string shimPath() { return WRITE_SHIM; }
 std::string grfdumpPath() { return GRFDUMP_BIN; }
+std::string windowsProgramPath() { return WINDOWS_BIN "/sampler.exe"; }
+std::string windowsGrfdumpPath() { return WINDOWS_BIN "/grfdump.exe"; }
+std::string windowsHelperPath() { return WINDOWS_BIN "/console_helper.exe"; }
+std::string windowsHostCheckPath() { return WINDOWS_BIN "/host_check.exe"; }
+
+std::string windowsPath(const std::filesystem::path& path) {
+  std::string s = "Z:" + std::filesystem::absolute(path).string();
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  return s;
+}
+
+std::optional<std::string> windowsUnavailable() {
+  if (std::string_view(WINE).empty())
+    return "wine is not installed (Debian: wine, wine64): the Windows program is not run";
+  if (!std::filesystem::exists(windowsProgramPath()))
+    return "the Windows program was not built (Debian: g++-mingw-w64-x86-64-posix)";
+  return std::nullopt;
+}
+
+std::vector<std::string> windowsCommand(const std::string& exe,
+                                        const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {WINE, exe};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged) {
+  // Wine takes a prefix only from its owner: nobody has one of its own.
+  if (unprivileged && ::geteuid() == 0)
+    return {{"WINEPREFIX", WINE_PREFIX "-nobody"}, {"WINEDEBUG", "-all"}, {"HOME", "/tmp"}};
+  return {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
+}
 
 Environment withWriteShim(Environment settings) {
   settings.insert(settings.begin(),
@@ -65,6 +100,10 @@ namespace {
   ::dup2(err, STDERR_FILENO);
   if (::chdir(how.directory.c_str()) < 0) ::_exit(126);
   if (how.removeDirectoryFirst && ::rmdir(how.directory.c_str()) < 0) ::_exit(126);
+  if (how.windows) {
+    for (const auto& [name, value] : wineEnvironment(how.unprivileged))
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
   for (const auto& [name, value] : how.environment) ::setenv(name.c_str(), value.c_str(), 1);
   for (const auto& [resource, value] : how.limits) {
     const rlimit limit{value, value};
@@ -76,7 +115,13 @@ namespace {
         ::setresuid(Nobody, Nobody, Nobody) < 0)
       ::_exit(126);
   }
-  std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
+  std::vector<std::string> argv = how.argv;
+  if (how.windows) {
+    argv = argv.empty() ? windowsCommand(windowsProgramPath())
+                        : windowsCommand(argv[0], {argv.begin() + 1, argv.end()});
+  } else if (argv.empty()) {
+    argv = {programPath()};
+  }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(a.data());

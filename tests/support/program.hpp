@@ -27,6 +27,25 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // sanitizers are told not to insist on being loaded first.
 Environment withWriteShim(Environment settings);
 
+// The Windows build of the two programs, run under wine in a prefix of the
+// build tree (one of its own for the unprivileged user).
+std::string windowsProgramPath();
+std::string windowsGrfdumpPath();
+// Why the Windows build cannot be run here (wine or the cross-compiler
+// missing); nullopt when it can.
+std::optional<std::string> windowsUnavailable();
+// The command line that runs Windows program `exe` with `arguments` under
+// wine, and the environment wine needs (`unprivileged`: as nobody).
+std::vector<std::string> windowsCommand(const std::string& exe,
+                                        const std::vector<std::string>& arguments = {});
+Environment wineEnvironment(bool unprivileged);
+// The helper that starts a Windows program on its own console (built beside it).
+std::string windowsHelperPath();
+// The program that shows the Windows host's tables (tests/windows/host_check.cpp).
+std::string windowsHostCheckPath();
+// `path` as the Windows program sees it: on wine's drive Z:, which is /.
+std::string windowsPath(const std::filesystem::path& path);
+
 // A fresh directory that anybody may enter, removed with all it holds.
 class TempDir {
  public:
@@ -42,7 +61,8 @@ class TempDir {
 };
 
 struct Run {
-  std::vector<std::string> argv;                                 // empty: the sampler itself
+  std::vector<std::string> argv;  // empty: the sampler itself
+  bool windows = false;           // the Windows build under wine: argv, if any, runs under wine too
   std::filesystem::path directory;                               // its current directory
   std::optional<std::string> input = "\n";                       // standard input; nullopt: closed
   std::vector<std::pair<std::string, std::string>> environment;  // added to ours

@@ -18,7 +18,7 @@
 
 namespace support {
 
-TerminalSession::TerminalSession(const Options& options) {
+TerminalSession::TerminalSession(const Options& options) : windows_(options.windows) {
   vt_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vt_, 1);
   vtScreen_ = vterm_obtain_screen(vt_);
@@ -62,8 +62,22 @@ TerminalSession::TerminalSession(const Options& options) {
       ::setenv("TERM", "xterm-256color", 1);
       for (const auto& [name, value] : options.environment)
         ::setenv(name.c_str(), value.c_str(), 1);
-      const std::string program = programPath();
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::vector<std::string> argv = {programPath()};
+      if (options.windows) {
+        for (const auto& [name, value] : wineEnvironment(false))
+          ::setenv(name.c_str(), value.c_str(), 1);
+        argv = windowsCommand(windowsProgramPath());
+        if (!options.helper.empty()) {
+          std::vector<std::string> words = options.helper;
+          words.push_back(windowsPath(windowsProgramPath()));
+          argv = windowsCommand(windowsHelperPath(), words);
+        }
+      }
+      std::vector<char*> args;
+      args.reserve(argv.size() + 1);
+      for (auto& a : argv) args.push_back(a.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
       ::_exit(127);
     }
     int status = 0;
@@ -128,7 +142,12 @@ bool TerminalSession::waitForText(std::string_view text, std::chrono::millisecon
   return waitFor([&] { return screen().find(text) != std::string::npos; }, timeout);
 }
 
-bool TerminalSession::waitForPrompt() { return waitForText("заполнен!"); }
+bool TerminalSession::waitForPrompt() {
+  if (!waitForText("заполнен!")) return false;
+  // Wine takes the terminal out of its echoing line mode only once the
+  // program reads keys: until then the terminal would echo them itself.
+  return !windows_ || waitFor([&] { return (settings().c_lflag & ECHO) == 0; });
+}
 
 void TerminalSession::type(std::string_view bytes) {
   if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))

@@ -28,6 +28,10 @@ class TerminalSession {
     std::vector<std::pair<std::string, std::string>> environment;
     std::string typedAhead;           // typed before the program starts (ends with a line end)
     std::vector<int> ignoredSignals;  // ignored when it starts, as under nohup or in the background
+    bool windows = false;  // the Windows build under wine, with the terminal as its console
+    // Windows: started by console_helper.exe with these options (see
+    // tests/windows/console_helper.cpp); empty: started by wine directly.
+    std::vector<std::string> helper;
   };
 
   explicit TerminalSession(const Options& options);
@@ -41,7 +45,8 @@ class TerminalSession {
                std::chrono::milliseconds timeout = std::chrono::seconds(20));
   bool waitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  // The completion line is on the screen: the program waits for Enter.
+  // The completion line is on the screen: the program waits for Enter (and,
+  // under wine, the terminal no longer echoes).
   bool waitForPrompt();
 
   void type(std::string_view bytes);
@@ -82,6 +87,7 @@ class TerminalSession {
   VTermScreen* vtScreen_ = nullptr;
   int master_ = -1;
   pid_t pid_ = -1;
+  bool windows_ = false;  // wine drives the terminal
   bool ended_ = false;
   int status_ = -1;
   termios initial_{};

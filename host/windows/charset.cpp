@@ -1,0 +1,104 @@
+#include "host/charset.hpp"
+
+#include <windows.h>
+
+#include <cctype>
+#include <string>
+
+namespace host {
+
+namespace {
+
+// UTF-32 is no code page of Windows: it is converted here, by hand.
+constexpr UINT Utf32 = 12000;
+
+// The code page of a character set named as iconv names it, 0 if unknown.
+UINT codePage(std::string_view name) {
+  std::string folded;
+  for (const char c : name) {
+    if (c != '-' && c != '_')
+      folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  struct Named {
+    const char* name;
+    UINT codePage;
+  };
+  static constexpr Named Known[] = {
+      {"utf8", CP_UTF8},       {"utf32le", Utf32},    {"ascii", 20127},  {"usascii", 20127},
+      {"ansix3.41968", 20127}, {"cp866", 866},        {"ibm866", 866},   {"866", 866},
+      {"cp1251", 1251},        {"windows1251", 1251}, {"koi8r", 20866},  {"koi8u", 21866},
+      {"iso88595", 28595},     {"iso88591", 28591},   {"latin1", 28591}, {"cp437", 437},
+      {"ibm437", 437},         {"cp850", 850},        {"ibm850", 850},   {"cp1252", 1252},
+      {"windows1252", 1252},
+  };
+  for (const Named& n : Known) {
+    if (folded == n.name) return n.codePage;
+  }
+  return 0;
+}
+
+bool toWide(UINT from, std::string_view in, std::wstring& wide) {
+  wide.clear();
+  if (from == Utf32) {
+    if (in.size() % 4 != 0) return false;
+    for (std::size_t i = 0; i < in.size(); i += 4) {
+      char32_t c = 0;
+      for (int b = 3; b >= 0; --b)
+        c = c << 8 | static_cast<unsigned char>(in[i + static_cast<std::size_t>(b)]);
+      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+      if (c >= 0x10000) {
+        wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+        wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        wide += static_cast<wchar_t>(c);
+      }
+    }
+    return true;
+  }
+  if (in.empty()) return true;
+  const int size = static_cast<int>(in.size());
+  const int n = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
+  if (n == 0) return false;
+  wide.resize(static_cast<std::size_t>(n));
+  return ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), size, wide.data(), n) == n;
+}
+
+bool fromWide(UINT to, const std::wstring& wide, std::string& out) {
+  out.clear();
+  if (to == Utf32) {
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+      char32_t c = static_cast<char16_t>(wide[i]);
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[++i]) - 0xDC00u);
+      }
+      for (int b = 0; b < 4; ++b) out += static_cast<char>(c >> (8 * b) & 0xFF);
+    }
+    return true;
+  }
+  if (wide.empty()) return true;
+  const int size = static_cast<int>(wide.size());
+  // UTF-8 takes no default character and no flag for one.
+  BOOL usedDefault = FALSE;
+  BOOL* const approximated = to == CP_UTF8 ? nullptr : &usedDefault;
+  const DWORD flags = to == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  const int n =
+      ::WideCharToMultiByte(to, flags, wide.data(), size, nullptr, 0, nullptr, approximated);
+  if (n == 0) return false;
+  out.resize(static_cast<std::size_t>(n));
+  if (::WideCharToMultiByte(to, flags, wide.data(), size, out.data(), n, nullptr, approximated) !=
+      n)
+    return false;
+  return !usedDefault;  // a character with no counterpart is a failure
+}
+
+}  // namespace
+
+bool convertText(const char* from, const char* to, std::string_view in, std::string& out) {
+  out.clear();
+  const UINT source = codePage(from), target = codePage(to);
+  if (source == 0 || target == 0) return false;
+  std::wstring wide;
+  return toWide(source, in, wide) && fromWide(target, wide, out);
+}
+
+}  // namespace host

@@ -1,0 +1,74 @@
+#include "host/file.hpp"
+
+#include <windows.h>
+
+#include "host/windows/handles.hpp"
+
+namespace host {
+
+IoResult systemError(int hostError, FileCall) noexcept {
+  // The system's own numbers up to 31 are the ones the program reports; the
+  // device-level ones come as 131 more, as the critical-error handler gives
+  // them. The call makes no difference here.
+  switch (hostError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_TOO_MANY_OPEN_FILES:
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_HANDLE: return static_cast<IoResult>(hostError);
+    // No room on the disk, whichever way the system says it.
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return error::DiskWriteError;
+    // Write-protected, unknown unit, not ready, ... write fault, read fault,
+    // general failure: the device error codes 0 to 12.
+    case ERROR_WRITE_PROTECT:
+    case ERROR_BAD_UNIT:
+    case ERROR_NOT_READY:
+    case ERROR_BAD_COMMAND:
+    case ERROR_CRC:
+    case ERROR_BAD_LENGTH:
+    case ERROR_SEEK:
+    case ERROR_NOT_DOS_DISK:
+    case ERROR_SECTOR_NOT_FOUND:
+    case ERROR_OUT_OF_PAPER:
+    case ERROR_WRITE_FAULT:
+    case ERROR_READ_FAULT:
+    case ERROR_GEN_FAILURE:
+      return static_cast<IoResult>(error::WriteProtected + (hostError - ERROR_WRITE_PROTECT));
+    default: return error::GeneralFailure;
+  }
+}
+
+Created createFile(const char* name) noexcept {
+  // The program's names are UTF-8; one the system could not take is a path
+  // that cannot be found.
+  wchar_t wide[MAX_PATH + 1];
+  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH + 1) == 0)
+    return {-1, error::PathNotFound};
+
+  // A new file or an existing one cut to zero length, with ordinary
+  // attributes, readable by others while it is written, not inherited by
+  // programs this one starts.
+  const HANDLE file = ::CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return {-1, systemError(static_cast<int>(::GetLastError()), FileCall::Create)};
+  return {windows::programHandle(file), error::None};
+}
+
+IoResult writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept {
+  DWORD written = 0;
+  if (!::WriteFile(windows::systemHandle(handle), bytes.data(), static_cast<DWORD>(bytes.size()),
+                   &written, nullptr))
+    return systemError(static_cast<int>(::GetLastError()), FileCall::Write);
+  if (written < bytes.size()) return error::DiskWriteError;
+  return error::None;
+}
+
+IoResult closeFile(int handle) noexcept {
+  if (!::CloseHandle(windows::systemHandle(handle)))
+    return systemError(static_cast<int>(::GetLastError()), FileCall::Close);
+  return error::None;
+}
+
+}  // namespace host

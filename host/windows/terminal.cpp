@@ -1,0 +1,282 @@
+#include "host/terminal.hpp"
+
+#include <windows.h>
+
+#include "host/process.hpp"
+#include "host/signals.hpp"
+#include "host/windows/break_event.hpp"
+#include "host/windows/handles.hpp"
+
+namespace host {
+
+namespace {
+
+// Text attributes: the colour bits, and the one that blinks on a text screen
+// (a bright background in a Windows console).
+constexpr WORD ColourBits = 0xFF;
+constexpr WORD BlinkBit = BACKGROUND_INTENSITY;
+
+struct ConsoleState {
+  HANDLE input = INVALID_HANDLE_VALUE;   // CONIN$, the keyboard
+  HANDLE output = INVALID_HANDLE_VALUE;  // CONOUT$, the screen
+  DWORD savedInputMode = 0;              // the keyboard's mode as the program found it
+  DWORD savedOutputMode = 0;             // the screen's mode as the program found it
+  WORD savedAttribute = 0;               // the attribute the console wrote text in before
+  WORD attribute = 0x07;  // the text attribute: under the cursor at start-up, not blinking
+  char pending[4] = {};   // UTF-8 bytes of the last character typed
+  int pendingLength = 0;  // how many of them there are
+  int pendingNext = 0;    // the next one to hand out
+  int repeats = 0;        // more of the same key to come (a key held down)
+};
+ConsoleState state;
+
+bool isOpen() { return state.input != INVALID_HANDLE_VALUE; }
+
+HANDLE openDevice(const wchar_t* name) {
+  return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+void closeDevices() {
+  if (state.input != INVALID_HANDLE_VALUE) ::CloseHandle(state.input);
+  if (state.output != INVALID_HANDLE_VALUE) ::CloseHandle(state.output);
+  state.input = state.output = INVALID_HANDLE_VALUE;
+}
+
+// ============================================================================
+// Keys: console input records as the bytes a terminal would send
+// ============================================================================
+
+bool isCursorOrFunctionKey(WORD key) {
+  return (key >= VK_PRIOR && key <= VK_HELP) ||  // Page Up ... Delete, Help
+         (key >= VK_LWIN && key <= VK_SLEEP) ||  // the Windows and menu keys
+         (key >= VK_F1 && key <= VK_F24) || key == VK_CANCEL || key == VK_PAUSE;
+}
+
+// A character of the BMP as the UTF-8 bytes a terminal would send.
+void setPending(char32_t c) {
+  char* p = state.pending;
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  state.pendingLength = static_cast<int>(p - state.pending);
+  state.pendingNext = 0;
+}
+
+// Takes one key-down event: sets the bytes it stands for as pending, or
+// none for a key without a character.
+void takeKey(const KEY_EVENT_RECORD& key) {
+  const WORD code = key.wVirtualKeyCode;
+  const wchar_t unit = key.uChar.UnicodeChar;
+  char32_t c = 0;
+  if (code == VK_ESCAPE) {
+    c = 0x1B;  // wine gives Esc no character, a console gives 27: the key decides
+  } else if (code == VK_RETURN) {
+    c = 13;
+  } else if (code == VK_BACK) {
+    c = 8;
+  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+    // A key without a character, or half of a character outside the BMP
+    // (none of which code page 866 has).
+    return;
+  } else {
+    c = static_cast<char32_t>(unit);
+  }
+  setPending(c);
+  state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
+}
+
+bool nextPendingByte(std::uint8_t& byte) {
+  if (state.pendingNext == state.pendingLength) {
+    if (state.repeats == 0 || state.pendingLength == 0) return false;
+    --state.repeats;
+    state.pendingNext = 0;
+  }
+  byte = static_cast<std::uint8_t>(state.pending[state.pendingNext++]);
+  return true;
+}
+
+void dropPending() { state.pendingLength = state.pendingNext = state.repeats = 0; }
+
+// Milliseconds left until `deadline`; INFINITE without one.
+DWORD remaining(ULONGLONG deadline, bool limited) {
+  if (!limited) return INFINITE;
+  const ULONGLONG now = ::GetTickCount64();
+  return now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+}
+
+}  // namespace
+
+// ============================================================================
+// Opening and putting back
+// ============================================================================
+
+bool openTerminal() noexcept {
+  // The console itself, whatever standard input and output are.
+  state.input = openDevice(L"CONIN$");
+  state.output = openDevice(L"CONOUT$");
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!isOpen() || state.output == INVALID_HANDLE_VALUE ||
+      !::GetConsoleMode(state.input, &state.savedInputMode) ||
+      !::GetConsoleMode(state.output, &state.savedOutputMode) ||
+      !::GetConsoleScreenBufferInfo(state.output, &screen)) {
+    closeDevices();
+    return false;
+  }
+
+  // The colours of the cell under the cursor, never blinking.
+  WORD under = screen.wAttributes;
+  DWORD got = 0;
+  if (!::ReadConsoleOutputAttribute(state.output, &under, 1, screen.dwCursorPosition, &got) ||
+      got != 1)
+    under = screen.wAttributes;
+  state.savedAttribute = screen.wAttributes;
+  state.attribute = static_cast<WORD>(under & ColourBits & ~BlinkBit);
+
+  // Keys one at a time as they are pressed: no line editing or echo by the
+  // console, and Ctrl-C as a key (the break key is Ctrl-Break, which the
+  // console reports as an event anyway). Size changes come as input too.
+  DWORD in = state.savedInputMode | ENABLE_WINDOW_INPUT;
+  in &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
+                            ENABLE_VIRTUAL_TERMINAL_INPUT);
+  // Bell, backspace, carriage return and line feed do what they do on a
+  // text screen; no wrap at the right edge, as the console sends CR LF
+  // itself after the last column.
+  DWORD out = state.savedOutputMode | ENABLE_PROCESSED_OUTPUT;
+  out &= ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
+  if (!::SetConsoleMode(state.input, in)) {
+    closeDevices();
+    return false;
+  }
+  ::SetConsoleMode(state.output, out);
+  ::SetConsoleTextAttribute(state.output, state.attribute);
+  dropPending();
+  return true;
+}
+
+// The console draws in place, and a paste arrives as key events that cannot
+// be told from typing.
+bool plainTerminal() noexcept { return false; }
+void setPasteMode(bool) noexcept {}
+
+void restoreTerminal() noexcept {
+  if (!isOpen()) return;
+  ::SetConsoleMode(state.input, state.savedInputMode);
+  ::SetConsoleMode(state.output, state.savedOutputMode);
+  ::SetConsoleTextAttribute(state.output, state.savedAttribute);
+}
+
+void resumeRawMode() noexcept {}  // Windows does not stop a console program
+
+std::uint8_t eraseCharacter() noexcept { return 8; }
+
+// ============================================================================
+// The screen
+// ============================================================================
+
+TerminalSize terminalSize(int handle) noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!::GetConsoleScreenBufferInfo(windows::systemHandle(handle), &info)) return {0, 0};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+TerminalSize terminalSize() noexcept {
+  return isOpen() ? terminalSize(windows::programHandle(state.output)) : TerminalSize{0, 0};
+}
+
+bool writeTerminal(std::string_view bytes) noexcept {
+  if (!isOpen()) return false;
+  // UTF-8 to UTF-16 a piece at a time, each piece ending on a character.
+  constexpr std::size_t Piece = 512;
+  wchar_t wide[Piece];
+  while (!bytes.empty()) {
+    std::size_t n = bytes.size() < Piece ? bytes.size() : Piece;
+    while (n < bytes.size() && n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = bytes.size() < Piece ? bytes.size() : Piece;
+    const int units = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(n), wide,
+                                            static_cast<int>(Piece));
+    for (int done = 0; done < units;) {
+      DWORD written = 0;
+      if (!::WriteConsoleW(state.output, wide + done, static_cast<DWORD>(units - done), &written,
+                           nullptr) ||
+          written == 0)
+        return false;
+      done += static_cast<int>(written);
+    }
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+void clearTerminal() noexcept {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!isOpen() || !::GetConsoleScreenBufferInfo(state.output, &info)) return;
+  const SMALL_RECT window = info.srWindow;
+  const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+  for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(state.output, L' ', width, COORD{window.Left, row}, &done);
+    ::FillConsoleOutputAttribute(state.output, state.attribute, width, COORD{window.Left, row},
+                                 &done);
+  }
+  ::SetConsoleCursorPosition(state.output, COORD{window.Left, window.Top});
+}
+
+// ============================================================================
+// The keyboard
+// ============================================================================
+
+void discardInput() noexcept {
+  if (isOpen()) ::FlushConsoleInputBuffer(state.input);
+  dropPending();
+}
+
+ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
+  if (!isOpen()) return ReadResult::EndOfInput;
+  const bool limited = timeoutMs >= 0;
+  const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(limited ? timeoutMs : 0);
+  for (;;) {
+    if (interruptPending()) return ReadResult::Interrupt;
+    if (nextPendingByte(byte)) return ReadResult::Byte;
+
+    // The keyboard and the break, whichever comes first.
+    const HANDLE wake = windows::breakEvent();
+    const HANDLE waitFor[2] = {state.input, wake};
+    const DWORD woke = ::WaitForMultipleObjects(wake != nullptr ? 2 : 1, waitFor, FALSE,
+                                                remaining(deadline, limited));
+    if (woke == WAIT_TIMEOUT) return ReadResult::Timeout;
+    if (woke == WAIT_OBJECT_0 + 1) continue;  // the break: reported at the top
+    if (woke != WAIT_OBJECT_0) return ReadResult::EndOfInput;
+
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(state.input, &record, 1, &got)) return ReadResult::EndOfInput;
+    if (got == 0) continue;
+    switch (record.EventType) {
+      case KEY_EVENT:
+        if (record.Event.KeyEvent.bKeyDown) takeKey(record.Event.KeyEvent);
+        break;
+      case WINDOW_BUFFER_SIZE_EVENT: return ReadResult::Resized;
+      default: break;  // mouse, focus and menu events mean nothing here
+    }
+  }
+}
+
+ReadResult readStandardInput(std::uint8_t& byte) noexcept {
+  // Without a console no break can come: Windows sends it to console programs only.
+  if (interruptPending()) return ReadResult::Interrupt;
+  DWORD got = 0;
+  if (!::ReadFile(windows::systemHandle(StandardInput), &byte, 1, &got, nullptr) || got != 1)
+    return ReadResult::EndOfInput;
+  return ReadResult::Byte;
+}
+
+}  // namespace host

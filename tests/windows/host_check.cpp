@@ -1,0 +1,32 @@
+// host_check.exe: the Windows host's tables, for the tests under wine.
+//   host_check error N                   the I/O result for system error N
+//   host_check convert FROM TO HEXBYTES  the bytes converted, in hex, or "failed"
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "host/charset.hpp"
+#include "host/file.hpp"
+
+int main(int argc, char** argv) {
+  const std::string_view command = argc > 1 ? argv[1] : "";
+  if (command == "error" && argc == 3) {
+    std::printf("%u\n", host::systemError(std::atoi(argv[2]), host::FileCall::Write));
+    return 0;
+  }
+  if (command == "convert" && argc == 5) {
+    std::string in;
+    for (const char* p = argv[4]; p[0] != '\0' && p[1] != '\0'; p += 2)
+      in += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    std::string out;
+    if (!host::convertText(argv[2], argv[3], in, out)) {
+      std::printf("failed\n");
+      return 0;
+    }
+    for (const char c : out) std::printf("%02X", static_cast<unsigned char>(c));
+    std::printf("\n");
+    return 0;
+  }
+  return 2;
+}
