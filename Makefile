@@ -38,9 +38,8 @@ build:
 # The program for Windows, cross-built: build/windows/bin/sampler.exe, grfdump.exe.
 windows:
 	@./tools/ensure-packages $(WINDOWS_PACKAGES)
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_BUILD_TYPE=Release \
-	      -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 
 run: build
 	./$(RELEASE_DIR)/bin/sampler

@@ -34,8 +34,10 @@ endif()
 
 # A release carries debug information, as Debian builds it: the package
 # strips it, and the hardening test reads the flags each file was compiled
-# with from it.
-add_compile_options($<$<CONFIG:Release>:-g>)
+# with from it. The Windows programs are shipped as built: without.
+if(NOT WIN32)
+  add_compile_options($<$<CONFIG:Release>:-g>)
+endif()
 
 # ----------------------------------------------------------------------------
 # Reproducible builds: the same source gives the same bytes wherever it is

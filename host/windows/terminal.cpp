@@ -54,19 +54,10 @@ bool isCursorOrFunctionKey(WORD key) {
 }
 
 // A character of the BMP as the UTF-8 bytes a terminal would send.
-void setPending(char32_t c) {
-  char* p = state.pending;
-  if (c < 0x80) {
-    *p++ = static_cast<char>(c);
-  } else if (c < 0x800) {
-    *p++ = static_cast<char>(0xC0 | (c >> 6));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    *p++ = static_cast<char>(0xE0 | (c >> 12));
-    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    *p++ = static_cast<char>(0x80 | (c & 0x3F));
-  }
-  state.pendingLength = static_cast<int>(p - state.pending);
+void setPending(wchar_t c) {
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, &c, 1, state.pending,
+                                      static_cast<int>(sizeof state.pending), nullptr, nullptr);
+  state.pendingLength = n > 0 ? n : 0;
   state.pendingNext = 0;
 }
 
@@ -75,7 +66,7 @@ void setPending(char32_t c) {
 void takeKey(const KEY_EVENT_RECORD& key) {
   const WORD code = key.wVirtualKeyCode;
   const wchar_t unit = key.uChar.UnicodeChar;
-  char32_t c = 0;
+  wchar_t c = 0;
   if (code == VK_ESCAPE) {
     c = 0x1B;  // wine gives Esc no character, a console gives 27: the key decides
   } else if (code == VK_RETURN) {
@@ -87,7 +78,7 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     // (none of which code page 866 has).
     return;
   } else {
-    c = static_cast<char32_t>(unit);
+    c = unit;
   }
   setPending(c);
   state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
