@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/editor_keys.hpp"
 #include "tests/support/program.hpp"
 
 namespace {
@@ -60,40 +61,9 @@ TEST(Terminal, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
 }
 
 TEST(Terminal, LineEditorKeys) {
-  struct Case {
-    const char* name;
-    std::string first;  // typed, and waited for on the screen
-    std::string keys;   // typed next
-    std::string shown;  // rows 2 and 3 together afterwards, and after Enter
-  };
-  const Case cases[] = {
-      {"130 characters keep 126", "", std::string(130, 'y'), std::string(126, 'y')},
-      {"Esc erases the typed characters", "abc", "\x1b", ""},
-      {"Backspace as DEL and as Ctrl-H", "abcd", "\x7f\x08", "ab"},
-      {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
-      {"other terminals' sequences are ignored whole", "x",
-       "\x1bO2P\x1bO1;5Q\x1b\x1b[A\x1b\x1bOP\x1b[8$\x1b[2^y", "xy"},
-      {"Ctrl-S reaches the editor, no flow control", "abc", "\x13", "ab"},
-      {"Ctrl-Z and Ctrl-\\ are ignored", "a",
-       "\x1a\x1c"
-       "b",
-       "ab"},
-      {"a Cyrillic word", "", "Привет", "Привет"},
-      {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
-  };
-  for (const Case& c : cases) {
+  for (const support::EditorKeys& c : support::editorKeys()) {
     Session s;
-    const auto shown = [&] { return s.terminal.row(1) + s.terminal.row(2); };
-    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
-    s.terminal.type(c.first);
-    ASSERT_TRUE(s.terminal.waitFor([&] { return shown() == c.first; })) << c.name;
-    s.terminal.type(c.keys);
-    // An Esc needs its moment alone before Enter comes.
-    EXPECT_TRUE(s.terminal.waitFor([&] { return shown() == c.shown; }))
-        << c.name << ": " << shown();
-    s.terminal.type("\r");
-    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
-    EXPECT_EQ(shown(), c.shown) << c.name;
+    support::typeEditorKeys(s.terminal, c);
   }
 }
 

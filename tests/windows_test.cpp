@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/editor_keys.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/terminal.hpp"
 
@@ -235,34 +236,10 @@ TEST(WindowsConsole, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
 
 TEST(WindowsConsole, LineEditorKeys) {
   SKIP_WITHOUT_WINE();
-  struct Case {
-    const char* name;
-    std::string first;  // typed, and waited for on the screen
-    std::string keys;   // typed next
-    std::string shown;  // rows 2 and 3 together afterwards, and after Enter
-  };
-  const Case cases[] = {
-      {"130 characters keep 126", "", std::string(130, 'y'), std::string(126, 'y')},
-      {"Esc erases the typed characters", "abc", "\x1b", ""},
-      {"Backspace as DEL and as Ctrl-H", "abcd", "\x7f\x08", "ab"},
-      {"cursor and function keys are ignored", "a", "\x1b[A\x1b[1;5D\x1bOP\x1b[15~\x1b[2~b", "ab"},
-      {"a Cyrillic word", "", "Привет", "Привет"},
-      {"Backspace takes a whole character", "Жук", "\x7f", "Жу"},
-      {"a character outside code page 866 is ignored", "a", "€😀b", "ab"},
-  };
-  for (const Case& c : cases) {
+  for (const support::EditorKeys& c : support::editorKeys()) {
+    if (!c.windows) continue;
     Session s;
-    const auto shown = [&] { return s.terminal.row(1) + s.terminal.row(2); };
-    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
-    s.terminal.type(c.first);
-    ASSERT_TRUE(s.terminal.waitFor([&] { return shown() == c.first; }))
-        << c.name << ": " << shown();
-    s.terminal.type(c.keys);
-    EXPECT_TRUE(s.terminal.waitFor([&] { return shown() == c.shown; }))
-        << c.name << ": " << shown();
-    s.terminal.type("\r");
-    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
-    EXPECT_EQ(shown(), c.shown) << c.name;
+    support::typeEditorKeys(s.terminal, c);
   }
 }
 
