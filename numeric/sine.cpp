@@ -492,6 +492,24 @@ struct DoubleReduced {
   return {std::bit_cast<std::uint64_t>(shifted), high, low, magnitude < FastReducedFloor};
 }
 
+// The reduction in doubles of an argument from 2^20 up, after the exact one
+// in integers.
+inline DoubleReduced reduceLargeInDoubles(const Unpacked& x) {
+  // reduceLarge leaves |x| = N pi/2 + r, |r| <= pi/4, r in Q0.128; its top
+  // 52 bits and the next 52 are each exact as a double.
+  const Reduced z = reduceLarge(x.sig, x.exp - ExpBias - FracBits);
+  const auto top = static_cast<std::int64_t>(z.magnitude >> 76);
+  const auto next =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(z.magnitude >> 24) & DoubleFracMask);
+  const double upper = static_cast<double>(top) * 0x1p-52;
+  const double lower = static_cast<double>(next) * 0x1p-104;
+  const double high = upper + lower;
+  const double low = lower - (high - upper);  // Fast2Sum: upper >= lower, or both are 0
+  DoubleReduced reduced = z.negative ? reduceInDoubles(-high, -low) : reduceInDoubles(high, low);
+  reduced.row += std::uint64_t{z.quadrant} * (std::size(Rows) / 4);
+  return reduced;
+}
+
 // The sine rounded to 40 bits by the fast evaluation, and whether that
 // rounding is certain to be the sine's.
 struct FastSine {
@@ -504,24 +522,13 @@ struct FastSine {
 // a call would pass the unpacked argument and the result through memory.
 [[gnu::always_inline]] inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
   DoubleReduced reduced;
-  if (x.exp < FastReduceExp) {
+  if (x.exp < FastReduceExp) [[likely]] {
     const double magnitude =
         std::bit_cast<double>(((a.stored() & 0xFF) + (DoubleBias - ExpBias)) << DoubleFracBits |
                               (a.stored() << (CutBits - 8) & (FracMask << CutBits)));
     reduced = reduceInDoubles(magnitude, 0);
   } else {
-    // reduceLarge leaves |x| = N pi/2 + r, |r| <= pi/4, r in Q0.128; its top
-    // 52 bits and the next 52 are each exact as a double.
-    const Reduced z = reduceLarge(x.sig, x.exp - ExpBias - FracBits);
-    const auto top = static_cast<std::int64_t>(z.magnitude >> 76);
-    const auto next =
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(z.magnitude >> 24) & DoubleFracMask);
-    const double upper = static_cast<double>(top) * 0x1p-52;
-    const double lower = static_cast<double>(next) * 0x1p-104;
-    const double high = upper + lower;
-    const double low = lower - (high - upper);  // Fast2Sum: upper >= lower, or both are 0
-    reduced = z.negative ? reduceInDoubles(-high, -low) : reduceInDoubles(high, low);
-    reduced.row += std::uint64_t{z.quadrant} * (std::size(Rows) / 4);
+    reduced = reduceLargeInDoubles(x);
   }
 
   // sin(a + H) = P cos H + Q sin H with a = k pi/64, P = sin a, Q = cos a,
@@ -597,12 +604,28 @@ Prepared prepare(const SixByteReal& a) {
 
 }  // namespace
 
-SixByteReal sine(const SixByteReal& a) noexcept {
-  const Unpacked x = unpack(a);
-  if (x.exp < TinyExp) return x.exp == 0 ? SixByteReal{} : a;
+namespace {
+
+// The sine of an argument of at least 2^-24: the fast evaluation's, or the
+// accurate one's where the fast one declines.
+[[gnu::always_inline]] inline SixByteReal settledSine(const SixByteReal& a, const Unpacked& x) {
   const FastSine z = fastSine(a, x);
   if (z.settled) return z.value;
   return detail::accurateSine(a);
+}
+
+// Arguments from 2^20 up, out of line: their exact reduction would take
+// registers and a stack frame from the path that every smaller argument
+// takes, and the sample step takes for every sample.
+[[gnu::noinline]] SixByteReal largeSine(const SixByteReal& a) { return settledSine(a, unpack(a)); }
+
+}  // namespace
+
+SixByteReal sine(const SixByteReal& a) noexcept {
+  const Unpacked x = unpack(a);
+  if (x.exp < TinyExp) return x.exp == 0 ? SixByteReal{} : a;
+  if (x.exp >= FastReduceExp) return largeSine(a);
+  return settledSine(a, x);
 }
 
 std::optional<SixByteReal> detail::fastSine(const SixByteReal& a) noexcept {

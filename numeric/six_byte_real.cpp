@@ -17,10 +17,17 @@ constexpr std::uint64_t DoubleExpMask = 0x7FF;
 
 SixByteReal fromInteger(std::int32_t n) noexcept {
   if (n == 0) return {};
-  const bool sign = n < 0;
-  const auto magnitude = static_cast<std::uint64_t>(sign ? -std::int64_t{n} : std::int64_t{n});
-  // magnitude * 2^0 in roundPack's terms; at most 32 bits, so the cut is exact.
-  return normRoundPack(sign, ExpBias + RoundTop, magnitude).value;
+  // Every 32-bit integer is a double, so the conversion is exact, and the
+  // double's fields are the value's: its leading one found by the hardware,
+  // not by a bit scan. A scan instruction keeps its destination when the
+  // source is zero, so it waits for whatever last wrote that register: in a
+  // loop of samples, the end of the previous sine, which would put every
+  // sample after the one before instead of beside it.
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(n));
+  const auto exp =
+      static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask) - DoubleBias + ExpBias;
+  // At most 32 significant bits: the cut below the 40 kept is exact.
+  return pack((bits >> 63) != 0, exp, bits >> (DoubleFracBits - FracBits));
 }
 
 double toDouble(const SixByteReal& a) noexcept {
