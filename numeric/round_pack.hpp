@@ -40,8 +40,10 @@ constexpr Unpacked unpack(const SixByteReal& a) noexcept {
 
 // exp in 1..255, sig with its top bit at FracBits.
 constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
-  const std::uint64_t bits = (sig & FracMask) | (std::uint64_t{sign} << FracBits);
-  return SixByteReal::fromStored(static_cast<std::uint64_t>(exp) | bits << 8);
+  // The fraction goes in last: it is the part that comes latest.
+  const std::uint64_t signAndExp =
+      std::uint64_t{sign} << (FracBits + 8) | static_cast<std::uint64_t>(exp);
+  return SixByteReal::fromStored((sig & FracMask) << 8 | signAndExp);
 }
 
 // Rounds (-1)^sign * sig * 2^(exp - ExpBias - RoundTop), sig in [2^62, 2^63),
@@ -50,10 +52,10 @@ constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
 // and underflow are decided here, after the cut, and nowhere else.
 constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
   sig += RoundHalf;
-  if (sig >> (RoundTop + 1)) {  // carried out of 40 bits: 2^40 becomes 2^39
-    sig >>= 1;
-    ++exp;
-  }
+  // A carry out of 40 bits makes the kept bits 2^40: one more in the
+  // exponent, and the fraction below the implied one is 0 either way, so
+  // neither needs a branch.
+  exp += static_cast<int>(sig >> (RoundTop + 1));
   if (exp < 1) return {};
   if (exp > ExpMax) return {SixByteReal{}, ArithmeticError::Overflow};
   return {pack(sign, exp, sig >> RoundShift)};

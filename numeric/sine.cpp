@@ -544,7 +544,9 @@ struct FastSine {
   const double sinPoly = (Sine3 + z * Sine5) + z2 * Sine7;
   const double cosPoly = (Cosine2 - z * Cosine4) + z2 * (Cosine6 - z * Cosine8);
   const double small = (row.sineLow + row.cosineLow * h) + row.cosineHigh * reduced.low;
-  const double rest = small + ((row.cosineHigh * (h * z)) * sinPoly - (row.sineHigh * z) * cosPoly);
+  // The cosine's term, the last of the small ones to be ready, is taken
+  // away last.
+  const double rest = (small + (row.cosineHigh * (h * z)) * sinPoly) - (row.sineHigh * z) * cosPoly;
   const double y = (row.sineHigh + row.cosineHigh * h) + rest;
 
   // The rounding test: the rounding boundaries near y lie where the 13 bits
