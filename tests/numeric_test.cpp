@@ -76,6 +76,24 @@ TEST(FromInteger, IsExact) {
   for (const auto& c : cases) EXPECT_EQ(hex(numeric::fromInteger(c.n)), c.bytes) << c.n;
 }
 
+TEST(FromInteger, EverySampleIndexAndRandomIntegersAgainstTheReference) {
+  const auto reference = [](std::int32_t n) {
+    oracle::Real z(64);
+    mpfr_set_si(z.v, n, MPFR_RNDN);  // exact
+    return *oracle::fromRounded(z.v);
+  };
+  for (std::int32_t n = INT16_MIN; n <= INT16_MAX; ++n)
+    ASSERT_EQ(numeric::fromInteger(n), reference(n)) << n;
+  std::mt19937_64 rng(32);
+  for (int i = 0; i < 100000; ++i) {
+    // Every bit length up to 31, so every exponent, with both signs.
+    const auto magnitude =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(rng()) >> (1 + rng() % 31));
+    const std::int32_t n = rng() & 1 ? -magnitude : magnitude;
+    ASSERT_EQ(numeric::fromInteger(n), reference(n)) << n;
+  }
+}
+
 TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
   const double half = 1 + std::ldexp(1.0, -40);
   const double justBelowHalf = 1 + std::ldexp(1.0, -40) - std::ldexp(1.0, -52);
