@@ -13,6 +13,26 @@ namespace {
 constexpr int DoubleFracBits = 52;
 constexpr int DoubleBias = 1023;
 constexpr std::uint64_t DoubleExpMask = 0x7FF;
+// (a * 2^shift) / b, for a quotient that fits in 64 bits (a * 2^shift <
+// b * 2^64). On x86-64 the processor divides 128 bits by 64 in one
+// instruction when the quotient fits; the compiler would instead call its
+// library's general 128-bit division, which costs a call and its checks on
+// every divide. Both give the same exact quotient.
+inline std::uint64_t divideWide(std::uint64_t a, int shift, std::uint64_t b) noexcept {
+  const Uint128 dividend = Uint128{a} << shift;
+#if defined(__x86_64__)
+  std::uint64_t quotient, remainder;
+  asm("divq %[b]"
+      : "=a"(quotient), "=d"(remainder)
+      : "a"(static_cast<std::uint64_t>(dividend)),
+        "d"(static_cast<std::uint64_t>(dividend >> 64)), [b] "rm"(b)
+      : "cc");
+  return quotient;
+#else
+  return static_cast<std::uint64_t>(dividend / b);
+#endif
+}
+
 }  // namespace
 
 SixByteReal fromInteger(std::int32_t n) noexcept {
@@ -73,8 +93,8 @@ Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept {
   // at the cut bit only, and a quotient of two 40-bit significands is never
   // exactly halfway.
   constexpr int QuotientBits = 42;
-  const auto q = static_cast<std::uint64_t>((Uint128{sigA} << (QuotientBits - 1)) / ub.sig);
-  const std::uint64_t sig = q << (RoundTop - (QuotientBits - 1));
+  const std::uint64_t sig = divideWide(sigA, QuotientBits - 1, ub.sig)
+                            << (RoundTop - (QuotientBits - 1));
   return roundPack(ua.sign != ub.sign, exp, sig);
 }
 
