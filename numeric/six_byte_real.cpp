@@ -13,6 +13,7 @@ namespace {
 constexpr int DoubleFracBits = 52;
 constexpr int DoubleBias = 1023;
 constexpr std::uint64_t DoubleExpMask = 0x7FF;
+
 // (a * 2^shift) / b, for a quotient that fits in 64 bits (a * 2^shift <
 // b * 2^64). On x86-64 the processor divides 128 bits by 64 in one
 // instruction when the quotient fits; the compiler would instead call its
@@ -38,11 +39,11 @@ inline std::uint64_t divideWide(std::uint64_t a, int shift, std::uint64_t b) noe
 SixByteReal fromInteger(std::int32_t n) noexcept {
   if (n == 0) return {};
   // Every 32-bit integer is a double, so the conversion is exact, and the
-  // double's fields are the value's: its leading one found by the hardware,
-  // not by a bit scan. A scan instruction keeps its destination when the
-  // source is zero, so it waits for whatever last wrote that register: in a
-  // loop of samples, the end of the previous sine, which would put every
-  // sample after the one before instead of beside it.
+  // double's fields are the value's: the conversion finds the leading one.
+  // A bit scan would find it too, but the scan instruction keeps its
+  // destination when the source is zero, so it waits for whatever last wrote
+  // that register: in the sample loop, the end of the previous sample's
+  // sine, which put every sample after the one before instead of beside it.
   const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(n));
   const auto exp =
       static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask) - DoubleBias + ExpBias;
