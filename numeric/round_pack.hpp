@@ -61,6 +61,21 @@ constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
   return {pack(sign, exp, sig >> RoundShift)};
 }
 
+// roundPack's rounding done on the bits of a normal double instead, for a
+// result that is known to lie in range: half a unit of the 40th significant
+// bit (bit 12 of the fraction) added to the magnitude's bits, and the 13 bits
+// below the kept ones cut. A carry out of the fraction runs on into the
+// exponent field, as a carry out of 40 bits must. Nothing is checked: the
+// caller vouches that the exponent stays within 1..255.
+constexpr SixByteReal packDoubleInRange(bool sign, std::uint64_t bits) noexcept {
+  constexpr int DoubleFracBits = 52, DoubleBias = 1023;
+  constexpr int CutBits = DoubleFracBits - FracBits;  // 13
+  const std::uint64_t magnitude =
+      (bits & ~(std::uint64_t{1} << 63)) + (std::uint64_t{1} << (CutBits - 1));
+  const auto exp = static_cast<int>(magnitude >> DoubleFracBits) - DoubleBias + ExpBias;
+  return pack(sign, exp, magnitude >> CutBits);
+}
+
 // roundPack for any non-zero sig: shifts its leading one to bit 62 first.
 constexpr Computed normRoundPack(bool sign, int exp, std::uint64_t sig) noexcept {
   const int shift = std::countl_zero(sig) - 1;

@@ -555,10 +555,10 @@ struct FastSine {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
   const std::int64_t fromHalf = static_cast<std::int64_t>(bits & CutMask) - CutHalf;
   const bool settled = !reduced.small && (fromHalf >= FastError || fromHalf <= -FastError);
-  const int exp = static_cast<int>((bits & ~DoubleSign) >> DoubleFracBits) - DoubleBias + ExpBias;
-  const std::uint64_t sig = ((bits & DoubleFracMask) | (DoubleFracMask + 1))
-                            << (RoundTop - DoubleFracBits);
-  return {roundPack(x.sign != (bits >> 63 != 0), exp, sig).value, settled};
+  // A settled y is at least 2^-25 and below 2 in magnitude (its reduced
+  // argument is at least 2^-24), so its exponent needs no checks; an
+  // unsettled one is not used.
+  return {packDoubleInRange(x.sign != (bits >> 63 != 0), bits), settled};
 }
 
 // (-1)^sign * z * 2^-127, rounded once to 40 bits.
