@@ -262,6 +262,31 @@ TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
   }
 }
 
+TEST(Sine, ResultsThatRoundUpToAPowerOfTwo) {
+  // Just below asin(2^-k) the sine lies just below 2^-k, and some of those
+  // sines round up to it: the carry out of the 40 kept bits into the
+  // exponent, in the fast evaluation.
+  int carried = 0;
+  for (int k = 1; k <= 24; ++k) {
+    oracle::Real power(64), angle(40);
+    mpfr_set_ui_2exp(power.v, 1, -k, MPFR_RNDN);
+    mpfr_asin(angle.v, power.v, MPFR_RNDD);
+    const SixByteReal below = *oracle::fromRounded(angle.v);  // below asin(2^-k)
+    const SixByteReal powerOfTwo = *oracle::fromRounded(power.v);
+    for (std::uint64_t steps = 0; steps < 64; ++steps) {
+      const SixByteReal x = SixByteReal::fromStored(below.stored() - (steps << 8));
+      const SixByteReal expected = oracle::sine(x);
+      ASSERT_EQ(numeric::sine(x), expected) << hex(x);
+      const auto fast = numeric::detail::fastSine(x);
+      if (expected == powerOfTwo && fast) {
+        ASSERT_EQ(*fast, expected) << hex(x);
+        ++carried;
+      }
+    }
+  }
+  EXPECT_GE(carried, 3);  // 6 of them
+}
+
 TEST(Sine, SpecialArguments) {
   const SixByteReal tiny = parse("68 12 34 56 78 9A");  // about -2^-25: sin x rounds to x
   EXPECT_EQ(hex(numeric::sine(tiny)), hex(tiny));
