@@ -1,4 +1,6 @@
-// The one rounding point of the number type, shared by its operations.
+// The one rounding point of the number type, shared by its operations, and
+// the same rounding on a double's bits for the sine's results, which need no
+// range checks.
 #pragma once
 
 #include <bit>
