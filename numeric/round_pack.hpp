@@ -1,4 +1,6 @@
-// The one rounding point of the number type, shared by its operations.
+// The one rounding point of the number type, shared by its operations, and
+// the same rounding on a double's bits for the sine's results, which need no
+// range checks.
 #pragma once
 
 #include <bit>
@@ -40,8 +42,10 @@ constexpr Unpacked unpack(const SixByteReal& a) noexcept {
 
 // exp in 1..255, sig with its top bit at FracBits.
 constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
-  const std::uint64_t bits = (sig & FracMask) | (std::uint64_t{sign} << FracBits);
-  return SixByteReal::fromStored(static_cast<std::uint64_t>(exp) | bits << 8);
+  // The fraction goes in last: it is the part that comes latest.
+  const std::uint64_t signAndExp =
+      std::uint64_t{sign} << (FracBits + 8) | static_cast<std::uint64_t>(exp);
+  return SixByteReal::fromStored((sig & FracMask) << 8 | signAndExp);
 }
 
 // Rounds (-1)^sign * sig * 2^(exp - ExpBias - RoundTop), sig in [2^62, 2^63),
@@ -50,13 +54,28 @@ constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
 // and underflow are decided here, after the cut, and nowhere else.
 constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
   sig += RoundHalf;
-  if (sig >> (RoundTop + 1)) {  // carried out of 40 bits: 2^40 becomes 2^39
-    sig >>= 1;
-    ++exp;
-  }
+  // A carry out of 40 bits makes the kept bits 2^40: one more in the
+  // exponent, and the fraction below the implied one is 0 either way, so
+  // neither needs a branch.
+  exp += static_cast<int>(sig >> (RoundTop + 1));
   if (exp < 1) return {};
   if (exp > ExpMax) return {SixByteReal{}, ArithmeticError::Overflow};
   return {pack(sign, exp, sig >> RoundShift)};
+}
+
+// roundPack's rounding done on the bits of a normal double instead, for a
+// result that is known to lie in range: half a unit of the 40th significant
+// bit (bit 12 of the fraction) added to the magnitude's bits, and the 13 bits
+// below the kept ones cut. A carry out of the fraction runs on into the
+// exponent field, as a carry out of 40 bits must. Nothing is checked: the
+// caller vouches that the exponent stays within 1..255.
+constexpr SixByteReal packDoubleInRange(bool sign, std::uint64_t bits) noexcept {
+  constexpr int DoubleFracBits = 52, DoubleBias = 1023;
+  constexpr int CutBits = DoubleFracBits - FracBits;  // 13
+  const std::uint64_t magnitude =
+      (bits & ~(std::uint64_t{1} << 63)) + (std::uint64_t{1} << (CutBits - 1));
+  const auto exp = static_cast<int>(magnitude >> DoubleFracBits) - DoubleBias + ExpBias;
+  return pack(sign, exp, magnitude >> CutBits);
 }
 
 // roundPack for any non-zero sig: shifts its leading one to bit 62 first.

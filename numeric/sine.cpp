@@ -492,6 +492,24 @@ struct DoubleReduced {
   return {std::bit_cast<std::uint64_t>(shifted), high, low, magnitude < FastReducedFloor};
 }
 
+// The reduction in doubles of an argument from 2^20 up, after the exact one
+// in integers.
+inline DoubleReduced reduceLargeInDoubles(const Unpacked& x) {
+  // reduceLarge leaves |x| = N pi/2 + r, |r| <= pi/4, r in Q0.128; its top
+  // 52 bits and the next 52 are each exact as a double.
+  const Reduced z = reduceLarge(x.sig, x.exp - ExpBias - FracBits);
+  const auto top = static_cast<std::int64_t>(z.magnitude >> 76);
+  const auto next =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(z.magnitude >> 24) & DoubleFracMask);
+  const double upper = static_cast<double>(top) * 0x1p-52;
+  const double lower = static_cast<double>(next) * 0x1p-104;
+  const double high = upper + lower;
+  const double low = lower - (high - upper);  // Fast2Sum: upper >= lower, or both are 0
+  DoubleReduced reduced = z.negative ? reduceInDoubles(-high, -low) : reduceInDoubles(high, low);
+  reduced.row += std::uint64_t{z.quadrant} * (std::size(Rows) / 4);
+  return reduced;
+}
+
 // The sine rounded to 40 bits by the fast evaluation, and whether that
 // rounding is certain to be the sine's.
 struct FastSine {
@@ -504,24 +522,13 @@ struct FastSine {
 // a call would pass the unpacked argument and the result through memory.
 [[gnu::always_inline]] inline FastSine fastSine(const SixByteReal& a, const Unpacked& x) {
   DoubleReduced reduced;
-  if (x.exp < FastReduceExp) {
+  if (x.exp < FastReduceExp) [[likely]] {
     const double magnitude =
         std::bit_cast<double>(((a.stored() & 0xFF) + (DoubleBias - ExpBias)) << DoubleFracBits |
                               (a.stored() << (CutBits - 8) & (FracMask << CutBits)));
     reduced = reduceInDoubles(magnitude, 0);
   } else {
-    // reduceLarge leaves |x| = N pi/2 + r, |r| <= pi/4, r in Q0.128; its top
-    // 52 bits and the next 52 are each exact as a double.
-    const Reduced z = reduceLarge(x.sig, x.exp - ExpBias - FracBits);
-    const auto top = static_cast<std::int64_t>(z.magnitude >> 76);
-    const auto next =
-        static_cast<std::int64_t>(static_cast<std::uint64_t>(z.magnitude >> 24) & DoubleFracMask);
-    const double upper = static_cast<double>(top) * 0x1p-52;
-    const double lower = static_cast<double>(next) * 0x1p-104;
-    const double high = upper + lower;
-    const double low = lower - (high - upper);  // Fast2Sum: upper >= lower, or both are 0
-    reduced = z.negative ? reduceInDoubles(-high, -low) : reduceInDoubles(high, low);
-    reduced.row += std::uint64_t{z.quadrant} * (std::size(Rows) / 4);
+    reduced = reduceLargeInDoubles(x);
   }
 
   // sin(a + H) = P cos H + Q sin H with a = k pi/64, P = sin a, Q = cos a,
@@ -537,7 +544,9 @@ struct FastSine {
   const double sinPoly = (Sine3 + z * Sine5) + z2 * Sine7;
   const double cosPoly = (Cosine2 - z * Cosine4) + z2 * (Cosine6 - z * Cosine8);
   const double small = (row.sineLow + row.cosineLow * h) + row.cosineHigh * reduced.low;
-  const double rest = small + ((row.cosineHigh * (h * z)) * sinPoly - (row.sineHigh * z) * cosPoly);
+  // The cosine's term, the last of the small ones to be ready, is taken
+  // away last.
+  const double rest = (small + (row.cosineHigh * (h * z)) * sinPoly) - (row.sineHigh * z) * cosPoly;
   const double y = (row.sineHigh + row.cosineHigh * h) + rest;
 
   // The rounding test: the rounding boundaries near y lie where the 13 bits
@@ -546,10 +555,10 @@ struct FastSine {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(y);
   const std::int64_t fromHalf = static_cast<std::int64_t>(bits & CutMask) - CutHalf;
   const bool settled = !reduced.small && (fromHalf >= FastError || fromHalf <= -FastError);
-  const int exp = static_cast<int>((bits & ~DoubleSign) >> DoubleFracBits) - DoubleBias + ExpBias;
-  const std::uint64_t sig = ((bits & DoubleFracMask) | (DoubleFracMask + 1))
-                            << (RoundTop - DoubleFracBits);
-  return {roundPack(x.sign != (bits >> 63 != 0), exp, sig).value, settled};
+  // A settled y is at least 2^-25 and below 2 in magnitude (its reduced
+  // argument is at least 2^-24), so its exponent needs no checks; an
+  // unsettled one is not used.
+  return {packDoubleInRange(x.sign != (bits >> 63 != 0), bits), settled};
 }
 
 // (-1)^sign * z * 2^-127, rounded once to 40 bits.
@@ -597,12 +606,28 @@ Prepared prepare(const SixByteReal& a) {
 
 }  // namespace
 
-SixByteReal sine(const SixByteReal& a) noexcept {
-  const Unpacked x = unpack(a);
-  if (x.exp < TinyExp) return x.exp == 0 ? SixByteReal{} : a;
+namespace {
+
+// The sine of an argument of at least 2^-24: the fast evaluation's, or the
+// accurate one's where the fast one declines.
+[[gnu::always_inline]] inline SixByteReal settledSine(const SixByteReal& a, const Unpacked& x) {
   const FastSine z = fastSine(a, x);
   if (z.settled) return z.value;
   return detail::accurateSine(a);
+}
+
+// Arguments from 2^20 up, out of line: their exact reduction would take
+// registers and a stack frame from the path that every smaller argument
+// takes, and the sample step takes for every sample.
+[[gnu::noinline]] SixByteReal largeSine(const SixByteReal& a) { return settledSine(a, unpack(a)); }
+
+}  // namespace
+
+SixByteReal sine(const SixByteReal& a) noexcept {
+  const Unpacked x = unpack(a);
+  if (x.exp < TinyExp) return x.exp == 0 ? SixByteReal{} : a;
+  if (x.exp >= FastReduceExp) return largeSine(a);
+  return settledSine(a, x);
 }
 
 std::optional<SixByteReal> detail::fastSine(const SixByteReal& a) noexcept {

@@ -13,14 +13,42 @@ namespace {
 constexpr int DoubleFracBits = 52;
 constexpr int DoubleBias = 1023;
 constexpr std::uint64_t DoubleExpMask = 0x7FF;
+
+// (a * 2^shift) / b, for a quotient that fits in 64 bits (a * 2^shift <
+// b * 2^64). On x86-64 the processor divides 128 bits by 64 in one
+// instruction when the quotient fits; the compiler would instead call its
+// library's general 128-bit division, which costs a call and its checks on
+// every divide. Both give the same exact quotient.
+inline std::uint64_t divideWide(std::uint64_t a, int shift, std::uint64_t b) noexcept {
+  const Uint128 dividend = Uint128{a} << shift;
+#if defined(__x86_64__)
+  std::uint64_t quotient, remainder;
+  asm("divq %[b]"
+      : "=a"(quotient), "=d"(remainder)
+      : "a"(static_cast<std::uint64_t>(dividend)),
+        "d"(static_cast<std::uint64_t>(dividend >> 64)), [b] "rm"(b)
+      : "cc");
+  return quotient;
+#else
+  return static_cast<std::uint64_t>(dividend / b);
+#endif
+}
+
 }  // namespace
 
 SixByteReal fromInteger(std::int32_t n) noexcept {
   if (n == 0) return {};
-  const bool sign = n < 0;
-  const auto magnitude = static_cast<std::uint64_t>(sign ? -std::int64_t{n} : std::int64_t{n});
-  // magnitude * 2^0 in roundPack's terms; at most 32 bits, so the cut is exact.
-  return normRoundPack(sign, ExpBias + RoundTop, magnitude).value;
+  // Every 32-bit integer is a double, so the conversion is exact, and the
+  // double's fields are the value's: the conversion finds the leading one.
+  // A bit scan would find it too, but the scan instruction keeps its
+  // destination when the source is zero, so it waits for whatever last wrote
+  // that register: in the sample loop, the end of the previous sample's
+  // sine, which put every sample after the one before instead of beside it.
+  const auto bits = std::bit_cast<std::uint64_t>(static_cast<double>(n));
+  const auto exp =
+      static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask) - DoubleBias + ExpBias;
+  // At most 32 significant bits: the cut below the 40 kept is exact.
+  return pack((bits >> 63) != 0, exp, bits >> (DoubleFracBits - FracBits));
 }
 
 double toDouble(const SixByteReal& a) noexcept {
@@ -66,8 +94,8 @@ Computed divide(const SixByteReal& a, const SixByteReal& b) noexcept {
   // at the cut bit only, and a quotient of two 40-bit significands is never
   // exactly halfway.
   constexpr int QuotientBits = 42;
-  const auto q = static_cast<std::uint64_t>((Uint128{sigA} << (QuotientBits - 1)) / ub.sig);
-  const std::uint64_t sig = q << (RoundTop - (QuotientBits - 1));
+  const std::uint64_t sig = divideWide(sigA, QuotientBits - 1, ub.sig)
+                            << (RoundTop - (QuotientBits - 1));
   return roundPack(ua.sign != ub.sign, exp, sig);
 }
 

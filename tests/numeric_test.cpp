@@ -76,6 +76,24 @@ TEST(FromInteger, IsExact) {
   for (const auto& c : cases) EXPECT_EQ(hex(numeric::fromInteger(c.n)), c.bytes) << c.n;
 }
 
+TEST(FromInteger, EverySampleIndexAndRandomIntegersAgainstTheReference) {
+  const auto reference = [](std::int32_t n) {
+    oracle::Real z(64);
+    mpfr_set_si(z.v, n, MPFR_RNDN);  // exact
+    return *oracle::fromRounded(z.v);
+  };
+  for (std::int32_t n = INT16_MIN; n <= INT16_MAX; ++n)
+    ASSERT_EQ(numeric::fromInteger(n), reference(n)) << n;
+  std::mt19937_64 rng(32);
+  for (int i = 0; i < 100000; ++i) {
+    // Every bit length up to 31, so every exponent, with both signs.
+    const auto magnitude =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(rng()) >> (1 + rng() % 31));
+    const std::int32_t n = rng() & 1 ? -magnitude : magnitude;
+    ASSERT_EQ(numeric::fromInteger(n), reference(n)) << n;
+  }
+}
+
 TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
   const double half = 1 + std::ldexp(1.0, -40);
   const double justBelowHalf = 1 + std::ldexp(1.0, -40) - std::ldexp(1.0, -52);
@@ -242,6 +260,31 @@ TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
     EXPECT_FALSE(numeric::detail::fastSine(x).has_value()) << c.argument;
     EXPECT_EQ(hex(numeric::sine(x)), c.sine) << c.argument;
   }
+}
+
+TEST(Sine, ResultsThatRoundUpToAPowerOfTwo) {
+  // Just below asin(2^-k) the sine lies just below 2^-k, and some of those
+  // sines round up to it: the carry out of the 40 kept bits into the
+  // exponent, in the fast evaluation.
+  int carried = 0;
+  for (int k = 1; k <= 24; ++k) {
+    oracle::Real power(64), angle(40);
+    mpfr_set_ui_2exp(power.v, 1, -k, MPFR_RNDN);
+    mpfr_asin(angle.v, power.v, MPFR_RNDD);
+    const SixByteReal below = *oracle::fromRounded(angle.v);  // below asin(2^-k)
+    const SixByteReal powerOfTwo = *oracle::fromRounded(power.v);
+    for (std::uint64_t steps = 0; steps < 64; ++steps) {
+      const SixByteReal x = SixByteReal::fromStored(below.stored() - (steps << 8));
+      const SixByteReal expected = oracle::sine(x);
+      ASSERT_EQ(numeric::sine(x), expected) << hex(x);
+      const auto fast = numeric::detail::fastSine(x);
+      if (expected == powerOfTwo && fast) {
+        ASSERT_EQ(*fast, expected) << hex(x);
+        ++carried;
+      }
+    }
+  }
+  EXPECT_GE(carried, 3);  // 6 of them
 }
 
 TEST(Sine, SpecialArguments) {
