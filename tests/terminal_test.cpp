@@ -200,6 +200,9 @@ TEST(Terminal, AContinueDrawsTheScreenAgain) {
   ASSERT_TRUE(s.terminal.waitFor(
       [&] { return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()); }));
   s.terminal.writeFromOutside("\r\n[1]+  Stopped    sampler\r\n$ fg\r\nsampler\r\n");
+  // The shell's lines on the screen first: else their absence below would
+  // say nothing, and the keys would be typed to the stopped program's shell.
+  ASSERT_TRUE(s.terminal.waitForText("sampler\n"));
   s.terminal.signal(SIGCONT);
   ASSERT_TRUE(s.terminal.waitFor([&] {
     return s.terminal.screen().find("Stopped") == std::string::npos;

@@ -94,8 +94,13 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     now.c_cc[VMIN] = 0;
     now.c_cc[VTIME] = 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+    // Only what is there now: whatever else still holds the terminal (wine's
+    // console outlives the program for a moment) may set it back to lines,
+    // where a read would wait for one.
     char left[4096];
-    const ssize_t n = ::read(STDIN_FILENO, left, sizeof left);
+    pollfd queued{STDIN_FILENO, POLLIN, 0};
+    const ssize_t n =
+        ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
     ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
     [[maybe_unused]] const auto sent =
         n > 0 ? ::write(unread[1], left, static_cast<std::size_t>(n)) : 0;
