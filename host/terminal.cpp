@@ -12,6 +12,7 @@
 
 #include "host/process.hpp"
 #include "host/signals.hpp"
+#include "host/stream.hpp"
 
 namespace host {
 
@@ -62,16 +63,10 @@ ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
   }
 }
 
-// Writes all of `size` bytes; retries on EINTR.
-bool writeAll(int fd, const char* p, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+// Writes all of `bytes` to the terminal `fd`, as streams do.
+bool sendAll(int fd, std::string_view bytes) {
+  return host::writeAll(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) ==
+         0;
 }
 
 // The raw settings made from `t`, the settings of the terminal as it was.
@@ -142,13 +137,13 @@ void setPasteMode(bool on) noexcept {
   // The flag first when turning on, last when turning off: a signal in
   // between finds it set and turns the mode off, never leaves it on.
   if (on) state.paste = 1;
-  writeAll(state.fd, on ? PasteOn.data() : PasteOff.data(), PasteOn.size());
+  sendAll(state.fd, on ? PasteOn : PasteOff);
   if (!on) state.paste = 0;
 }
 
 void restoreTerminal() noexcept {
   if (state.fd < 0) return;
-  if (state.paste) writeAll(state.fd, PasteOff.data(), PasteOff.size());
+  if (state.paste) sendAll(state.fd, PasteOff);
   ::tcsetattr(state.fd, TCSANOW, &state.saved);
 }
 
@@ -164,7 +159,7 @@ void resumeRawMode() noexcept {
   } else {
     ::tcsetattr(state.fd, TCSANOW, &state.raw);
   }
-  if (state.paste) writeAll(state.fd, PasteOn.data(), PasteOn.size());
+  if (state.paste) sendAll(state.fd, PasteOn);
 }
 
 std::uint8_t eraseCharacter() noexcept {
@@ -187,7 +182,7 @@ void discardInput() noexcept {
 }
 
 bool writeTerminal(std::string_view bytes) noexcept {
-  return state.fd >= 0 && writeAll(state.fd, bytes.data(), bytes.size());
+  return state.fd >= 0 && sendAll(state.fd, bytes);
 }
 
 void clearTerminal() noexcept {
