@@ -111,27 +111,21 @@ int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
     stray.add(records, number);
     switch (mode) {
       case Mode::Listing:
-        for (const auto& r : records) {
-          char* at = out.room(grfdump::MaxLineLength);
-          out.commit(grfdump::writeListingLine(at, number++, r));
-        }
+      case Mode::Csv: {
+        const auto writeLine =
+            mode == Mode::Listing ? grfdump::writeListingLine : grfdump::writeCsvLine;
+        std::uint64_t line = number;
+        for (const auto& r : records)
+          out.commit(writeLine(out.room(grfdump::MaxLineLength), line++, r));
+        out.flush();  // shown as it comes, from a slow pipe too
         break;
-      case Mode::Csv:
-        for (const auto& r : records) {
-          char* at = out.room(grfdump::MaxLineLength);
-          out.commit(grfdump::writeCsvLine(at, number++, r));
-        }
-        break;
+      }
       case Mode::Check: shown.checker.add(records); break;
       case Mode::Plot: shown.plot->add(records); break;
       case Mode::Svg: shown.svg.add(records); break;
       case Mode::Reverse: break;
     }
-    if (mode == Mode::Listing || mode == Mode::Csv) {
-      out.flush();  // shown as it comes, from a slow pipe too
-    } else {
-      number += records.size();
-    }
+    number += records.size();
     if (out.failed()) return ExitTrouble;
     // A record past the last sample settles the check: no need to read on.
     if (mode == Mode::Check && shown.checker.settled()) {
