@@ -116,6 +116,19 @@ makefile)
 5 JOBS=5
 CASES
 
+  # The README's table of the packages each command installs is what the
+  # Makefile's recipes install, for every command the table names.
+  grep '^| `make' "$source_dir/README.md" > "$work/rows" || fail "README: no table of packages"
+  while IFS='|' read -r _ commands packages _; do
+    for command in $(echo "$commands" | grep -o '`make[^`]*`' | tr -d '`' | tr ' ' '_'); do
+      target=${command#make}
+      make -n -C "$source_dir" ${target#_} | sed -n 's/^.*ensure-packages //p' | tr ' ' '\n' |
+        sort -u > "$work/installs"
+      echo "$packages" | tr ' ' '\n' | grep . | sort -u | diff -u "$work/installs" - ||
+        fail "README: the packages of $(echo "$command" | tr '_' ' ') are not the Makefile's"
+    done
+  done < "$work/rows"
+
   # Without dpkg, ensure-packages names what it cannot find.
   mkdir "$work/empty"
   if PATH=$work/empty /bin/sh "$source_dir/tools/ensure-packages" cmake libgtest-dev 2> "$work/err"; then
