@@ -177,6 +177,13 @@ LIST
   # made (it installs elsewhere); a second time, there is nothing left to
   # remove.
   make -C "$work/source" package > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
+  # Where nothing tells the package's time (no history, dpkg-parsechangelog
+  # failing), make package stops instead of packing with the time of day.
+  rm "$work/bin"/* "$work/source/build"/sampler_*.deb
+  stand_in dpkg-parsechangelog
+  if PATH=$work/bin:$PATH make -C "$work/source" package > "$work/log" 2>&1; then
+    fail "make package with no time to give the package: made $(echo "$work/source/build"/*.deb)"
+  fi
   make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "make uninstall"; }
   left=$(cd "$stage" && find . ! -type d)
