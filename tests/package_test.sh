@@ -31,7 +31,7 @@ if [ -z "${PACKAGE_TEST_TMPDIR:-}" ]; then
   TMPDIR=$PACKAGE_TEST_TMPDIR sh "$0" "$@" || status=$?
   left=$(ls -A "$PACKAGE_TEST_TMPDIR")
   rm -rf "$PACKAGE_TEST_TMPDIR"
-  [ -z "$left" ] || fail "left in TMPDIR:" $left
+  [ -z "$left" ] || fail "left in TMPDIR: $(echo "$left" | tr '\n' ' ')"
   exit "$status"
 fi
 # What the tools leave in TMPDIR goes with the work directory: lintian's
@@ -120,12 +120,13 @@ CASES
   # Makefile's recipes install, for every command the table names.
   grep '^| `make' "$source_dir/README.md" > "$work/rows" || fail "README: no table of packages"
   while IFS='|' read -r _ commands packages _; do
-    for command in $(echo "$commands" | grep -o '`make[^`]*`' | tr -d '`' | tr ' ' '_'); do
-      target=${command#make}
-      make -n -C "$source_dir" ${target#_} | sed -n 's/^.*ensure-packages //p' | tr ' ' '\n' |
+    # shellcheck disable=SC2016
+    echo "$commands" | grep -o '`make[^`]*`' | sed 's/`//g; s/^make *//' | while read -r target; do
+      # shellcheck disable=SC2086 # no target: the default one
+      make -n -C "$source_dir" $target | sed -n 's/^.*ensure-packages //p' | tr ' ' '\n' |
         sort -u > "$work/installs"
       echo "$packages" | tr ' ' '\n' | grep . | sort -u | diff -u "$work/installs" - ||
-        fail "README: the packages of $(echo "$command" | tr '_' ' ') are not the Makefile's"
+        fail "README: the packages of 'make $target' are not the Makefile's"
     done
   done < "$work/rows"
 
@@ -177,6 +178,14 @@ LIST
   # made (it installs elsewhere); a second time, there is nothing left to
   # remove.
   make -C "$work/source" package > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
+  make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "make uninstall"; }
+  left=$(cd "$stage" && find . ! -type d)
+  [ "$left" = ./usr/local/bin/other ] || fail "make uninstall left or took: $(echo "$left" | tr '\n' ' ')"
+  make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "make uninstall, again"; }
+  grep -q 'Nothing to uninstall' "$work/log" || { cat "$work/log"; fail "make uninstall, again"; }
+
   # Where nothing tells the package's time (no history, dpkg-parsechangelog
   # failing), make package stops instead of packing with the time of day.
   rm "$work/bin"/* "$work/source/build"/sampler_*.deb
@@ -184,13 +193,6 @@ LIST
   if PATH=$work/bin:$PATH make -C "$work/source" package > "$work/log" 2>&1; then
     fail "make package with no time to give the package: made $(echo "$work/source/build"/*.deb)"
   fi
-  make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
-    { cat "$work/log"; fail "make uninstall"; }
-  left=$(cd "$stage" && find . ! -type d)
-  [ "$left" = ./usr/local/bin/other ] || fail "make uninstall left or took:" $left
-  make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
-    { cat "$work/log"; fail "make uninstall, again"; }
-  grep -q 'Nothing to uninstall' "$work/log" || { cat "$work/log"; fail "make uninstall, again"; }
   echo "make install: $(grep -c . "$work/installed") files into DESTDIR, make uninstall: all gone"
   ;;
 
