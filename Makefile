@@ -26,9 +26,10 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 # The jobs of the builds and the tests: make's own -j when given one
 # (`make -j8 test`), else JOBS. (GNU make 4.3 shows -j in MAKEFLAGS only
 # inside recipes, hence `=`.) The builds run by the recipes below get that
-# number, and not this make's job slots: MAKEFLAGS is cleared for them.
+# number, and not this make's job slots: they run as if started from the
+# shell, without this make's MAKEFLAGS and MAKELEVEL.
 jobs = $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(JOBS))
-cmake_build = MAKEFLAGS= cmake --build
+cmake_build = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
 .PHONY: run test bench build windows install uninstall package clean
 
