@@ -13,7 +13,8 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 if(NOT EXISTS "${MANIFEST}")
-  message(STATUS "Nothing to uninstall: no ${MANIFEST} (an install writes it)")
+  message(STATUS "Nothing to uninstall: no ${MANIFEST}, the record that an install "
+                 "of this build tree writes (and removing the tree forgets)")
   return()
 endif()
 file(STRINGS "${MANIFEST}" installed)
