@@ -11,8 +11,9 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 WINDOWS_DIR := build/windows
 
-# The Debian packages each command installs when they are missing (the
-# README lists them: keep both in step).
+# The Debian packages each command installs when they are missing. The
+# README's table lists them, a row per command; the Package.Makefile test
+# checks that the two agree.
 BUILD_PACKAGES := cmake g++ make
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
