@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/support/editor_keys.hpp"
+#include "tests/console_hosts.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/terminal.hpp"
 
@@ -195,14 +195,19 @@ TEST(WindowsGrfdump, ChecksTheFileOfARun) {
 }  // namespace
 
 // ----------------------------------------------------------------------------
-// On a console: wine drives a pseudo-terminal as the program's console.
+// On a console: wine drives a pseudo-terminal as the program's console. What
+// every host's program does there is in console_hosts_test.cpp; here what
+// only the Windows program does.
 // ----------------------------------------------------------------------------
+
+namespace console_hosts {
+INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()));
+}  // namespace console_hosts
 
 namespace console_cases {
 
+using console_hosts::expectModesPutBack;
 using support::TerminalSession;
-
-const std::string CompletionLine = "Файл Graphic.GRF заполнен!";
 
 struct Session {
   TempDir dir;
@@ -214,34 +219,6 @@ struct Session {
           return o;
         }()) {}
 };
-
-TEST(WindowsConsole, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
-  SKIP_WITHOUT_WINE();
-  std::string before;
-  for (int r = 0; r < 30; ++r) before += "old text old text old text " + std::to_string(r) + "\r\n";
-  before += "\x1b[H";  // wine takes the terminal's cursor to start in the top-left corner
-  Session s({.before = before});
-  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
-  EXPECT_EQ(s.terminal.row(0), CompletionLine);
-  for (int r = 1; r < 25; ++r) EXPECT_EQ(s.terminal.row(r), "") << "row " << r;
-  EXPECT_EQ(s.terminal.cursor().row, 1);
-  EXPECT_EQ(s.terminal.cursor().col, 0);
-  s.terminal.type("hello\r");
-  EXPECT_EQ(s.terminal.wait(), 0);
-  EXPECT_EQ(s.terminal.row(1), "hello");
-  EXPECT_EQ(s.terminal.cursor().row, 2);
-  EXPECT_EQ(s.terminal.cursor().col, 0);
-  EXPECT_EQ(sampleFile(s.dir), expected());
-}
-
-TEST(WindowsConsole, LineEditorKeys) {
-  SKIP_WITHOUT_WINE();
-  for (const support::EditorKeys& c : support::editorKeys()) {
-    if (!c.windows) continue;
-    Session s;
-    support::typeEditorKeys(s.terminal, c);
-  }
-}
 
 TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   SKIP_WITHOUT_WINE();
@@ -256,72 +233,6 @@ TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; })) << s.terminal.row(1);
   s.terminal.type("\r");
   EXPECT_EQ(s.terminal.wait(), 0);
-}
-
-TEST(WindowsConsole, TextAttributeIsTheOneUnderTheCursorWithoutBlink) {
-  SKIP_WITHOUT_WINE();
-  // Yellow on blue, blinking (a bright background on the Windows console).
-  Session s({.helper = {"--attribute", "9E"}});
-  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
-  for (const auto& [row, column] : {std::pair{0, 0}, {0, 5}, {0, 30}, {10, 40}}) {
-    const VTermScreenCell cell = s.terminal.cell(row, column);
-    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg));
-    EXPECT_EQ(cell.fg.indexed.idx, 11) << row << "," << column << ": bright yellow";
-    EXPECT_EQ(cell.bg.indexed.idx, 4) << row << "," << column << ": blue, not bright blue";
-  }
-  s.terminal.type("\r");
-  EXPECT_EQ(s.terminal.wait(), 0);
-}
-
-TEST(WindowsConsole, TypedLineWrapsOnANarrowConsole) {
-  SKIP_WITHOUT_WINE();
-  Session s({.columns = 20, .rows = 6});
-  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "олнен!"; }))
-      << s.terminal.screen();
-  EXPECT_EQ(s.terminal.row(0), "Файл Graphic.GRF зап");
-  ASSERT_TRUE(s.terminal.waitFor([&] { return (s.terminal.settings().c_lflag & ECHO) == 0; }));
-  s.terminal.type(std::string(45, 'w'));
-  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(4) == std::string(5, 'w'); }))
-      << s.terminal.screen();
-  EXPECT_EQ(s.terminal.row(2), std::string(20, 'w'));
-  EXPECT_EQ(s.terminal.row(3), std::string(20, 'w'));
-  s.terminal.type("\r");
-  EXPECT_EQ(s.terminal.wait(), 0);
-}
-
-// The console modes before and after the program, as the helper wrote them.
-void expectModesPutBack(const TempDir& dir, const char* name) {
-  const std::string modes = support::readFile(dir / "modes");
-  const auto lineEnd = modes.find('\n');
-  ASSERT_NE(lineEnd, std::string::npos) << name << ": " << modes;
-  EXPECT_EQ(modes.substr(0, lineEnd + 1), modes.substr(lineEnd + 1)) << name;
-}
-
-TEST(WindowsConsole, CtrlBreakEndsWith255) {
-  SKIP_WITHOUT_WINE();
-  const TempDir out;
-  Session s({.standardOutput = out / "stdout",
-             .helper = {"--break-when", "break-now", "--modes", "modes"}});
-  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
-  s.terminal.type("abc");
-  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
-  support::writeFile(s.dir / "break-now", "");
-  EXPECT_EQ(s.terminal.wait(), 255);
-  EXPECT_EQ(s.terminal.row(1), "abc^C");
-  EXPECT_EQ(s.terminal.cursor().row, 2);
-  EXPECT_EQ(support::readFile(out / "stdout"), "");
-  expectModesPutBack(s.dir, "break");
-}
-
-TEST(WindowsConsole, BreakOnceTheFileIsMadeLetsItBeFinished) {
-  SKIP_WITHOUT_WINE();
-  // The break comes as soon as the helper sees the sample file: in the
-  // sample loop or, on a fast machine, just after it; the end is the same.
-  Session s({.helper = {"--break-when", "Graphic.GRF"}});
-  EXPECT_EQ(s.terminal.wait(), 255);
-  EXPECT_EQ(s.terminal.row(0), CompletionLine);
-  EXPECT_EQ(s.terminal.row(1), "^C");
-  EXPECT_EQ(sampleFile(s.dir), expected());
 }
 
 TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
