@@ -80,8 +80,11 @@ class ConsoleHosts : public testing::TestWithParam<const Host*> {
   const Host& host() const { return *GetParam(); }
 };
 
-// The host by its name: in a failure's report, and as the last part of
-// each test's name in ctest.
+// The host by its name: as the last part of each test's name, which tells
+// the two hosts' tests apart in ctest, and in a failure's report.
+inline std::string hostName(const testing::TestParamInfo<const Host*>& info) {
+  return info.param->name();
+}
 inline void PrintTo(const Host* host, std::ostream* out) { *out << host->name(); }
 
 }  // namespace console_hosts

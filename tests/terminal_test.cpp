@@ -14,7 +14,7 @@
 #include "tests/support/program.hpp"
 
 namespace console_hosts {
-INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&posixHost()));
+INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&posixHost()), hostName);
 }  // namespace console_hosts
 
 namespace {

@@ -201,7 +201,7 @@ TEST(WindowsGrfdump, ChecksTheFileOfARun) {
 // ----------------------------------------------------------------------------
 
 namespace console_hosts {
-INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()));
+INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()), hostName);
 }  // namespace console_hosts
 
 namespace console_cases {
