@@ -16,6 +16,12 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
 	binutils git lintian mandoc clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) wine wine64
+# The cross tests (label cross, `make cross`): the programs built for other
+# Debian architectures with their cross compilers and run under qemu-user.
+CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-linux-gnu \
+	s390x-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu
+CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user
+TEST_PACKAGES += $(CROSS_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
@@ -28,7 +34,7 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: run test bench build windows install package clean
+.PHONY: run test cross bench build windows install package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
@@ -49,6 +55,13 @@ test:
 	cmake --preset test
 	cmake --build --preset test -j $(JOBS)
 	JOBS=$(JOBS) ctest --preset test -j $(JOBS)
+
+# Only the cross tests: build/test/cross/ARCH holds each architecture's build.
+cross:
+	@./tools/ensure-packages $(TEST_PACKAGES)
+	cmake --preset test
+	cmake --build --preset test -j $(JOBS) --target cross_test
+	JOBS=$(JOBS) ctest --preset test -j $(JOBS) -L cross
 
 bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
