@@ -13,6 +13,38 @@ function(sampler_target_options target)
 endfunction()
 
 # ----------------------------------------------------------------------------
+# The flags below that not every compiler or target takes (a cross compiler,
+# an older or another compiler): each is used where the compiler takes it,
+# and a build without it says so.
+# ----------------------------------------------------------------------------
+
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+
+# add_compile_options(flag) for each flag the compiler takes; with LINK,
+# add_link_options(flag) for each its link takes. Flags alike up to an "="
+# are checked once.
+function(sampler_supported_options)
+  cmake_parse_arguments(ARG "LINK" "" "" ${ARGN})
+  foreach(flag IN LISTS ARG_UNPARSED_ARGUMENTS)
+    string(REGEX REPLACE "=.*" "" name "${flag}")
+    string(MAKE_C_IDENTIFIER "SAMPLER_TAKES${name}" supported)
+    if(ARG_LINK)
+      check_linker_flag(CXX ${flag} ${supported})
+    else()
+      check_cxx_compiler_flag(${flag} ${supported})
+    endif()
+    if(NOT ${supported})
+      message(STATUS "The compiler does not take ${name}: built without it")
+    elseif(ARG_LINK)
+      add_link_options(${flag})
+    else()
+      add_compile_options(${flag})
+    endif()
+  endforeach()
+endfunction()
+
+# ----------------------------------------------------------------------------
 # Hardening, as Debian builds its packages: fortified libc calls, stack
 # protector and stack clash protection, a position-independent executable and
 # a read-only relocation table bound at start. The sanitized build goes
@@ -26,10 +58,9 @@ if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   include(CheckPIESupported)
   check_pie_supported()
   # Fortification needs the optimizer; a Debug build goes without it.
-  add_compile_options(
-    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
-    -fstack-protector-strong -fstack-clash-protection)
-  add_link_options(-Wl,-z,relro,-z,now)
+  add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  sampler_supported_options(-fstack-protector-strong -fstack-clash-protection)
+  sampler_supported_options(LINK -Wl,-z,relro,-z,now)
 endif()
 
 # A release carries debug information, as Debian builds it: the package
@@ -47,8 +78,8 @@ endif()
 # matching map wins.
 # ----------------------------------------------------------------------------
 
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-                    -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+sampler_supported_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                          -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 
 if(SAMPLER_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
