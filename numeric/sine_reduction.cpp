@@ -19,10 +19,6 @@ inline constexpr std::array<std::uint64_t, 6> TwoOverPi = {
 
 }  // namespace
 
-// |x| = sig * 2^shift, sig < 2^40, |x| > pi/4. Multiplies sig by the 192 bits
-// of 2/pi that decide the two lowest integer bits and the fraction of
-// |x| * 2/pi: the higher bits only add multiples of 4, and the lower ones move
-// the fraction by less than 2^-150.
 ReducedArgument reduceLarge(std::uint64_t sig, int shift) noexcept {
   // The window starts at fraction bit shift - 1, so the product has exactly
   // 190 fraction bits; a leading word of zeros covers shift >= -62.

@@ -22,9 +22,10 @@ namespace numeric::detail {
 class TwoWordUint128 {
  public:
   constexpr TwoWordUint128() noexcept = default;
+  // Not explicit: an integer widens to it in mixed expressions, as to the
+  // built-in type.
   template <std::integral T>
-  constexpr TwoWordUint128(
-      T value) noexcept  // NOLINT(google-explicit-constructor): as the built-in
+  constexpr TwoWordUint128(T value) noexcept
       : high_(extension(value)), low_(static_cast<std::uint64_t>(value)) {}
 
   static constexpr TwoWordUint128 fromWords(std::uint64_t high, std::uint64_t low) noexcept {
