@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "architectures.hpp"
@@ -70,16 +71,18 @@ TEST_P(Cross, ListsTheFileAndReadsTheListingBack) {
       << "grfdump -r gave " << back.standardOutput.size() << " bytes";
 }
 
-// A million sines, divisions and shortest decimals each, digested: the
-// digest of this machine's build of the same program.
+// A million sines, divisions and shortest decimals each, and long decimal
+// texts read, digested: the digests of this machine's build of the same
+// program.
 TEST_P(Cross, ComputesTheSameDigests) {
   const TempDir dir;
-  for (const char* kind : {"sine", "divide", "decimal"}) {
-    const std::vector<std::string> arguments = {kind, "1000000"};
+  const std::pair<const char*, const char*> kinds[] = {
+      {"sine", "1000000"}, {"divide", "1000000"}, {"decimal", "1000000"}, {"read", "200000"}};
+  for (const auto& [kind, count] : kinds) {
     const Outcome here =
-        support::run({.argv = {NUMERIC_DIGEST, kind, "1000000"}, .directory = dir.path()});
+        support::run({.argv = {NUMERIC_DIGEST, kind, count}, .directory = dir.path()});
     ASSERT_EQ(here.exitStatus, 0) << here.standardError;
-    const Outcome there = runBuilt(GetParam(), "numeric_digest", arguments, dir);
+    const Outcome there = runBuilt(GetParam(), "numeric_digest", {kind, count}, dir);
     EXPECT_EQ(there.exitStatus, 0) << there.standardError;
     EXPECT_EQ(there.standardOutput, here.standardOutput) << kind;
     std::printf("%s: %s", GetParam().name, there.standardOutput.c_str());

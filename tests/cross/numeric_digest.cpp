@@ -1,7 +1,7 @@
 // Digests of the number type's results over many arguments, for comparing
 // the builds of other architectures with this machine's:
 //
-//   numeric_digest sine|divide|decimal COUNT
+//   numeric_digest sine|divide|decimal|read COUNT
 //
 // prints "KIND COUNT DIGEST": a 64-bit FNV-1a digest of every result in turn,
 // its bytes taken one by one in their stored order (with the error number
@@ -10,8 +10,9 @@
 // come from a generator of its own, the same on every host: half of them
 // with any bytes at all (every exponent, zeros with stray bytes too), half
 // of them in the sample arguments' range, 0.0078 to 16. The sines begin with
-// the 1260 sample arguments themselves. A shortest decimal that does not
-// read back to its value ends the program with status 1.
+// the 1260 sample arguments themselves. `read` reads long decimal texts
+// instead. A shortest decimal that does not read back to its value ends the
+// program with status 1.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -118,13 +119,41 @@ bool decimals(std::uint64_t count, Digest& digest) {
   return allReadBack;
 }
 
+// Decimal texts of up to 60 digits with exponents up to 60 either way,
+// most of them read in big integers, and the values read from them.
+bool readings(std::uint64_t count, Digest& digest) {
+  Generator g;
+  std::string text;
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::uint64_t bits = g.next();
+    const auto digits = static_cast<int>(bits % 60) + 1;
+    const auto exponent = static_cast<int>((bits >> 8) % 121) - 60;
+    text.clear();
+    if ((bits >> 16 & 1) != 0) text += '-';
+    for (int d = 0; d < digits; ++d) {
+      if (d % 16 == 0) bits = g.next();
+      text += static_cast<char>('0' + bits % 10);
+      bits /= 10;
+      if (d == 0) text += '.';
+    }
+    text += 'e' + std::to_string(exponent);
+    const auto value = numeric::parseDecimal(text);
+    if (!value) {
+      std::fprintf(stderr, "numeric_digest: %s is not read\n", text.c_str());
+      return false;
+    }
+    digest.add(*value);
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   char* end = nullptr;
   const unsigned long long count = argc == 3 ? std::strtoull(argv[2], &end, 10) : 0;
   if (argc != 3 || *end != '\0' || count == 0) {
-    std::fprintf(stderr, "usage: numeric_digest sine|divide|decimal COUNT\n");
+    std::fprintf(stderr, "usage: numeric_digest sine|divide|decimal|read COUNT\n");
     return 2;
   }
   Digest digest;
@@ -135,6 +164,8 @@ int main(int argc, char** argv) {
     ok = divisions(count, digest);
   else if (std::strcmp(argv[1], "decimal") == 0)
     ok = decimals(count, digest);
+  else if (std::strcmp(argv[1], "read") == 0)
+    ok = readings(count, digest);
   else {
     std::fprintf(stderr, "numeric_digest: no such kind: %s\n", argv[1]);
     return 2;
