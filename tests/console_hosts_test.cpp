@@ -40,6 +40,7 @@ class PosixHost final : public Host {
     o.before = oldScreen();
     return o;
   }
+  // The terminal's default colours, whatever the pen was.
   Colour foreground() const override { return std::nullopt; }
   Colour background() const override { return std::nullopt; }
 
@@ -77,7 +78,8 @@ class WindowsHost final : public Host {
     for (int r = 0; r < 30; ++r) s += "old text old text old text " + std::to_string(r) + "\r\n";
     return s + "\x1b[H";  // wine takes the terminal's cursor to start in the top-left corner
   }
-  // Yellow on blue, blinking (a bright background on the Windows console).
+  // Yellow on blue, blinking (a bright background on the Windows console):
+  // the colours under the cursor at start-up, the blink left out.
   Options coloured(Options o) const override {
     o.helper.insert(o.helper.end(), {"--attribute", "9E"});
     return o;
@@ -140,7 +142,7 @@ TEST_P(ConsoleHosts, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
   EXPECT_EQ(support::readFile(s.dir / "Graphic.GRF"), expectedSampleFile());  // byte for byte
 }
 
-TEST_P(ConsoleHosts, WritesInTheColoursItFindsNeverBlinking) {
+TEST_P(ConsoleHosts, WritesInTheHostsColoursNeverBlinking) {
   Session s(host(), host().coloured({}));
   ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
   const auto expectColour = [](const VTermColor& c, Colour want, bool fg, const std::string& at) {
