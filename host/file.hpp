@@ -38,7 +38,9 @@ struct Created {
 
 // Creates `name` or truncates it to zero length, opened for reading and
 // writing, with ordinary permissions (POSIX: 0666 less the umask; Windows:
-// normal attributes), not inherited by programs this one starts.
+// normal attributes), not inherited by programs this one starts. A FIFO is
+// opened for writing only: the call waits for its reader, so that what is
+// written reaches one.
 Created createFile(const char* name) noexcept;
 
 // Writes `bytes` at the current position with exactly one write call (retried

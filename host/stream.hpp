@@ -30,7 +30,8 @@ struct ReadSome {
 ReadSome readSome(int handle, std::span<std::uint8_t> buffer) noexcept;
 
 // Writes all of `bytes`, in as many writes as the device takes; a signal that
-// interrupts one is not an error. EPIPE when the reader of a pipe has gone
+// interrupts one is not an error, and a non-blocking handle that is full is
+// waited on until it takes more. EPIPE when the reader of a pipe has gone
 // and SIGPIPE is ignored (otherwise SIGPIPE ends the process).
 StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept;
 

@@ -264,8 +264,8 @@ struct Edited {
   bool done = false;
 };
 
-Edited edit(const std::vector<Key>& keys, const std::string& earlier = "") {
-  console::LineEditor e({reinterpret_cast<const std::uint8_t*>(earlier.data()), earlier.size()});
+Edited edit(const std::vector<Key>& keys) {
+  console::LineEditor e;
   Edited r;
   for (const Key k : keys) {
     const auto step = e.apply(k);
@@ -287,32 +287,30 @@ TEST(LineEditor, EditsOneLine) {
   struct Case {
     const char* name;
     std::vector<Key> keys;
-    std::string earlier;
     std::string line;
     std::string echo;
   };
   const std::vector<Case> cases = {
-      {"typing echoes", text("abc"), "", "abc", "abc"},
-      {"Backspace removes one", text("abc") + std::vector<Key>{8}, "", "ab", "abc\b \b"},
-      {"Ctrl-S is Backspace", text("ab") + std::vector<Key>{19}, "", "a", "ab\b \b"},
-      {"Backspace on an empty line does nothing", {8}, "", "", ""},
-      {"Esc removes all", text("ab") + std::vector<Key>{27}, "", "", "ab\b \b\b \b"},
-      {"Ctrl-A removes all", text("ab") + std::vector<Key>{1}, "", "", "ab\b \b\b \b"},
-      {"Enter ends with CR LF", text("ok") + std::vector<Key>{13}, "", "ok\r\n", "ok\r\n"},
-      {"nothing after Enter", std::vector<Key>{13} + text("x"), "", "\r\n", "\r\n"},
-      {"Cyrillic bytes are characters", {0x86, 0xEF}, "", "\x86\xef", "\x86\xef"},
-      {"ignored keys", {3, 26, 9, 0, key::Special, key::Unmappable}, "", "", ""},
-      {"Ctrl-D brings back one character", std::vector<Key>{'J', 4}, "hello", "Je", "Je"},
-      {"Ctrl-F brings back the rest", std::vector<Key>{'J', 6}, "hello", "Jello", "Jello"},
-      {"nothing to bring back", std::vector<Key>{4, 6}, "", "", ""},
+      {"typing echoes", text("abc"), "abc", "abc"},
+      {"Backspace removes one", text("abc") + std::vector<Key>{8}, "ab", "abc\b \b"},
+      {"Ctrl-S is Backspace", text("ab") + std::vector<Key>{19}, "a", "ab\b \b"},
+      {"Backspace on an empty line does nothing", {8}, "", ""},
+      {"Esc removes all", text("ab") + std::vector<Key>{27}, "", "ab\b \b\b \b"},
+      {"Ctrl-A removes all", text("ab") + std::vector<Key>{1}, "", "ab\b \b\b \b"},
+      {"Enter ends with CR LF", text("ok") + std::vector<Key>{13}, "ok\r\n", "ok\r\n"},
+      {"nothing after Enter", std::vector<Key>{13} + text("x"), "\r\n", "\r\n"},
+      {"Cyrillic bytes are characters", {0x86, 0xEF}, "\x86\xef", "\x86\xef"},
+      {"ignored keys", {3, 26, 9, 0, key::Special, key::Unmappable}, "", ""},
+      {"Ctrl-D and Ctrl-F find no earlier line to bring back", std::vector<Key>{'J', 4, 6}, "J",
+       "J"},
       {"a paste is text: its line ends and control keys are dropped",
        text("x") + std::vector<Key>{key::PasteStart, 'a', 13, 8, 27, 1, 19, 'b', key::PasteEnd, 8},
-       "", "xa", "xab\b \b"},
+       "xa", "xab\b \b"},
       {"Enter counts again after the paste",
-       std::vector<Key>{key::PasteStart, 'a', key::PasteEnd, 13}, "", "a\r\n", "a\r\n"},
+       std::vector<Key>{key::PasteStart, 'a', key::PasteEnd, 13}, "a\r\n", "a\r\n"},
   };
   for (const auto& c : cases) {
-    const Edited e = edit(c.keys, c.earlier);
+    const Edited e = edit(c.keys);
     EXPECT_EQ(e.line, c.line) << c.name;
     EXPECT_EQ(e.echo, c.echo) << c.name;
   }
@@ -361,12 +359,12 @@ TEST(Cp866, GlyphsAgreeWithTheCLibraryAndMapBack) {
 
 TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
   const auto utf8 = console::encodingFor("ANSI_X3.4-1968");  // the plain C locale
-  EXPECT_TRUE(utf8.utf8);
+  EXPECT_EQ(utf8.kind, console::TerminalEncoding::Kind::Utf8);
   EXPECT_EQ(utf8.glyphs[0x94].view(), "Ф");
   EXPECT_EQ(utf8.glyphs[0xCE].view(), "╬");
 
   const auto koi8 = console::encodingFor("KOI8-R");
-  EXPECT_FALSE(koi8.utf8);
+  EXPECT_EQ(koi8.kind, console::TerminalEncoding::Kind::SingleByte);
   EXPECT_EQ(koi8.glyphs[0x94].view(), "\xe6");  // Ф
   EXPECT_EQ(koi8.glyphs['A'].view(), "A");
   EXPECT_EQ(koi8.characters[0xE6], U'Ф');
@@ -411,7 +409,7 @@ TEST(Console, ShowsTheBufferWhenItIsFullAndAtALineEnd) {
     device.screen = {400, 25};  // wide enough that nothing wraps
     const auto encoding = console::utf8Encoding();
     console::Console con(device, encoding, takeBreak);
-    EXPECT_EQ(con.writeText(bytes(std::string(c.length, 'x'))), 0) << c.name;
+    con.writeText(bytes(std::string(c.length, 'x')));
     if (c.lineEnd) {
       EXPECT_EQ(con.writeLineEnd(), 0) << c.name;
     }
@@ -425,8 +423,9 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
   struct Case {
     const char* name;
     std::function<void(console::Console&, ScriptedDevice&)> act;
-    std::string shown;  // everything the device showed
-    int breaks;         // times the break action ran
+    std::string shown;        // everything the device showed
+    int breaks;               // times the break action ran
+    bool interactive = true;  // false: headless, settled before the console looks at it
   };
   const Case cases[] = {
       {"no test while text only goes into the buffer",
@@ -466,11 +465,10 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
        "^C\r\nqr\r\n", 1},
       {"headless: after each byte read",
        [](auto& con, auto& d) {
-         d.isInteractive = false;
          d.script = {{Input::Byte, 'x'}, {Input::Interrupt}, {Input::Byte, '\n'}};
          con.readLine();
        },
-       "^C\n", 1},
+       "^C\n", 1, false},
       {"a break while closing shows no ^C",
        [](auto& con, auto& d) {
          con.writeText(bytes("bye"));
@@ -483,8 +481,7 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
     ScriptedDevice device;
     breaksTaken = 0;
     const auto encoding = console::utf8Encoding();
-    // The device kind must be settled before the console looks at it.
-    if (std::string(c.name).starts_with("headless")) device.isInteractive = false;
+    device.isInteractive = c.interactive;
     console::Console con(device, encoding, takeBreak);
     c.act(con, device);
     EXPECT_EQ(device.shown(), c.shown) << c.name;

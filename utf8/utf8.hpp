@@ -1,15 +1,16 @@
 // UTF-8 both ways, on characters and bytes alone: no locale, no system call.
+// The one place that knows what a valid UTF-8 character is and how a
+// character set named UTF-8 is spelled.
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
-namespace console {
+namespace utf8 {
 
 // Appends the UTF-8 bytes of `c` (at most U+10FFFF) to `out`: one to four.
-inline void appendUtf8(std::string& out, char32_t c) {
+inline void append(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
   } else if (c < 0x800) {
@@ -27,24 +28,30 @@ inline void appendUtf8(std::string& out, char32_t c) {
   }
 }
 
-inline std::string utf8(char32_t c) {
+inline std::string encode(char32_t c) {
   std::string s;
-  appendUtf8(s, c);
+  append(s, c);
   return s;
 }
 
 struct Decoded {
-  char32_t character;
-  std::size_t length;  // bytes it took
+  enum class Status {
+    Whole,       // `character` took the first `length` bytes
+    Incomplete,  // the bytes begin a character that more bytes may complete
+    Invalid,     // the bytes begin no character
+  };
+  Status status;
+  char32_t character;  // Whole only
+  std::size_t length;  // Whole only: bytes it took
 };
 
-// The character at the start of `bytes`; nothing when they do not begin with
-// a whole, shortest UTF-8 sequence of a character (no surrogate halves,
-// nothing above U+10FFFF).
-inline std::optional<Decoded> decodeUtf8(std::string_view bytes) {
-  if (bytes.empty()) return std::nullopt;
+// The character at the start of `bytes`: whole only as the shortest UTF-8
+// sequence of a character (no surrogate halves, nothing above U+10FFFF).
+inline Decoded decode(std::string_view bytes) {
+  using Status = Decoded::Status;
+  if (bytes.empty()) return {Status::Incomplete, 0, 0};
   const auto lead = static_cast<unsigned char>(bytes[0]);
-  if (lead < 0x80) return Decoded{lead, 1};
+  if (lead < 0x80) return {Status::Whole, lead, 1};
   std::size_t length;
   char32_t c, smallest;
   if ((lead & 0xE0) == 0xC0) {
@@ -54,16 +61,27 @@ inline std::optional<Decoded> decodeUtf8(std::string_view bytes) {
   } else if ((lead & 0xF8) == 0xF0) {
     length = 4, c = lead & 0x07, smallest = 0x10000;
   } else {
-    return std::nullopt;
+    return {Status::Invalid, 0, 0};
   }
-  if (bytes.size() < length) return std::nullopt;
   for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return {Status::Incomplete, 0, 0};
     const auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
+    if ((b & 0xC0) != 0x80) return {Status::Invalid, 0, 0};
     c = c << 6 | (b & 0x3F);
   }
-  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return std::nullopt;
-  return Decoded{c, length};
+  if (c < smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {Status::Invalid, 0, 0};
+  return {Status::Whole, c, length};
 }
 
-}  // namespace console
+// `codeset` names UTF-8, in any of the spellings in use ("UTF-8", "utf8",
+// "Utf-8", ...).
+inline bool namesUtf8(std::string_view codeset) {
+  std::string folded;
+  for (const char c : codeset) {
+    if (c == '-') continue;
+    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded == "utf8";
+}
+
+}  // namespace utf8

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/utf8.hpp"
 #include "tests/support/program.hpp"
+#include "utf8/utf8.hpp"
 
 namespace support {
 
@@ -200,7 +200,7 @@ std::string TerminalSession::row(int r) const {
   for (int c = 0; c < columns; ++c) {
     const VTermScreenCell cl = cell(r, c);
     if (cl.chars[0] == 0xFFFFFFFF) continue;  // the right half of a wide character
-    s += cl.chars[0] == 0 ? std::string(" ") : console::utf8(cl.chars[0]);
+    s += cl.chars[0] == 0 ? std::string(" ") : utf8::encode(cl.chars[0]);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
