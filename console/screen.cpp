@@ -17,6 +17,7 @@ Screen::Screen(int columns, int rows) : columns_(clamp(columns)), rows_(clamp(ro
 void Screen::clear() {
   justWrapped_ = false;
   drawn_ = {};
+  top_ = 0;
   column_ = row_ = 0;
 }
 
@@ -32,21 +33,30 @@ void Screen::resize(int columns, int rows) {
   // the same width cuts it into the same rows.
   std::vector<Row> cut;
   std::size_t cursorRow = 0, cursorColumn = 0;
-  const std::size_t lastRow = std::max(drawn_.size(), cursorRowNow + 1);
+  const std::size_t held = drawnRows();
+  const std::size_t lastRow = std::max(held, cursorRowNow + 1);
   std::string line;
   for (std::size_t y = 0; y < lastRow;) {
     std::size_t last = y;
     line.assign(written(static_cast<int>(y)));
-    while (last + 1 < drawn_.size() && drawn_[last].wrapped) {
+    std::size_t end = line.size();  // after the last cell written: the blanks after it are none
+    while (last + 1 < lastRow && last < held && drawn_[top_ + last].wrapped) {
       ++last;
+      const std::string_view cells = written(static_cast<int>(last));
+      if (cells.empty()) continue;
       line.resize((last - y) * oldWidth, Blank);
-      line += drawn_[last].cells;
+      line += cells;
+      end = line.size();
     }
+    line.resize(end);
     const bool withCursor = cursorRowNow >= y && cursorRowNow <= last;
     const std::size_t cursorAt =
         withCursor ? (cursorRowNow - y) * oldWidth + static_cast<std::size_t>(column_) : 0;
+    // At the old width the line keeps every row it had, even the empty
+    // ones it went on into.
     const std::size_t pieces =
-        std::max((line.size() + width - 1) / width, withCursor ? cursorAt / width + 1 : 1);
+        std::max({(line.size() + width - 1) / width, withCursor ? cursorAt / width + 1 : 1,
+                  width == oldWidth ? last - y + 1 : 1});
     if (withCursor) {
       cursorRow = cut.size() + cursorAt / width;
       cursorColumn = cursorAt % width;
@@ -66,10 +76,14 @@ void Screen::resize(int columns, int rows) {
     cut.resize(top + height);
     cut.back().wrapped = false;  // it goes on nowhere
   }
+  // Only a cursor at the start of a row that goes on from the one above is
+  // still just after a wrap.
+  justWrapped_ = justWrapped_ && cursorColumn == 0 && cursorRow > top && cut[cursorRow - 1].wrapped;
   cut.erase(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(top));
   while (!cut.empty() && cut.back().cells.empty() && !cut.back().wrapped) cut.pop_back();
 
   drawn_ = std::move(cut);
+  top_ = 0;
   columns_ = columns;
   rows_ = rows;
   row_ = static_cast<int>(cursorRow - top);
@@ -78,7 +92,7 @@ void Screen::resize(int columns, int rows) {
 
 std::string_view Screen::written(int row) const {
   const auto y = static_cast<std::size_t>(row);
-  return y < drawn_.size() ? std::string_view(drawn_[y].cells) : std::string_view();
+  return y < drawnRows() ? std::string_view(drawn_[top_ + y].cells) : std::string_view();
 }
 
 std::uint8_t Screen::at(int column, int row) const {
@@ -92,7 +106,14 @@ void Screen::lineFeed() {
     ++row_;
     return;
   }
-  if (!drawn_.empty()) drawn_.erase(drawn_.begin());  // the top row goes, the new bottom is blank
+  // The top row goes, the new bottom one is blank. The rows that went are
+  // given back once they are as many as those held.
+  if (drawnRows() == 0) return;
+  drawn_[top_++] = Row{};
+  if (top_ >= drawnRows()) {
+    drawn_.erase(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(top_));
+    top_ = 0;
+  }
 }
 
 Effect Screen::show(std::uint8_t byte) {
@@ -100,8 +121,8 @@ Effect Screen::show(std::uint8_t byte) {
     // The memory first, so that a failure changes nothing.
     const auto y = static_cast<std::size_t>(row_);
     const auto x = static_cast<std::size_t>(column_);
-    if (drawn_.size() <= y) drawn_.resize(y + 1);
-    std::string& cells = drawn_[y].cells;
+    if (drawnRows() <= y) drawn_.resize(top_ + y + 1);
+    std::string& cells = drawn_[top_ + y].cells;
     if (cells.size() <= x) cells.resize(x + 1, Blank);
     cells[x] = static_cast<char>(byte);
   }
@@ -110,7 +131,7 @@ Effect Screen::show(std::uint8_t byte) {
   const bool afterWrap = justWrapped_;
   justWrapped_ = false;
   if ((byte == 10 || byte == 13) && afterWrap && row_ > 0)
-    drawn_[static_cast<std::size_t>(row_ - 1)].wrapped = false;
+    drawn_[top_ + static_cast<std::size_t>(row_ - 1)].wrapped = false;
   switch (byte) {
     case 7: justWrapped_ = afterWrap; return Effect::Bell;
     case 8:
@@ -122,7 +143,7 @@ Effect Screen::show(std::uint8_t byte) {
     default:
       if (++column_ < columns_) return Effect::Glyph;
       column_ = 0;
-      drawn_[static_cast<std::size_t>(row_)].wrapped = true;
+      drawn_[top_ + static_cast<std::size_t>(row_)].wrapped = true;
       lineFeed();
       justWrapped_ = true;
       return Effect::GlyphAndWrap;

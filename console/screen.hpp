@@ -67,12 +67,14 @@ class Screen {
   };
 
   void lineFeed();
+  std::size_t drawnRows() const { return drawn_.size() - top_; }
 
   int columns_;     // width of the window
   int rows_;        // height of the window
   int column_ = 0;  // cursor
   int row_ = 0;
-  std::vector<Row> drawn_;    // the rows from the top down to the last one written
+  std::vector<Row> drawn_;    // from top_ on: the rows from the top down to the last one written
+  std::size_t top_ = 0;       // rows of drawn_ scrolled off the top, given back in a while
   bool justWrapped_ = false;  // the last byte wrapped the cursor to a new row
 };
 

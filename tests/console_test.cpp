@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdlib>
 #include <deque>
+#include <new>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,7 +15,27 @@
 #include "console/keys.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "tests/screen_fuzz.hpp"
 #include "tests/support/scripted_device.hpp"
+
+// Allocation that fails when a test asks, once: the screen out of memory.
+// The replacements pair malloc with free, which the compiler cannot see
+// through its own new and delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool failNextAllocation = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -140,6 +163,57 @@ TEST(Screen, TakesANewSize) {
   EXPECT_EQ(s.show('a'), Effect::Glyph);
   EXPECT_EQ(s.show('b'), Effect::Glyph);
   EXPECT_EQ(s.show('c'), Effect::GlyphAndWrap) << "wraps at the new width";
+}
+
+TEST(Screen, TheSameSizeChangesNothing) {
+  // A line that wrapped into a row of blanks it wrote itself keeps that row.
+  Screen s(5, 4);
+  for (const char b : std::string("abcde     \r\nx")) s.show(static_cast<std::uint8_t>(b));
+  const std::vector<std::string> before = {"abcde", "     ", "     ", "x    "};
+  ASSERT_EQ(rows(s), before);
+  s.resize(5, 4);
+  EXPECT_EQ(rows(s), before);
+  EXPECT_EQ(s.row(), 3);
+  EXPECT_EQ(s.column(), 1);
+}
+
+TEST(Screen, TakesTheLargestSizesAndHoldsOnlyWhatWasDrawn) {
+  // Far past 2^31 cells: nothing is sized by the window's area.
+  Screen s(65535, 32769);
+  for (int i = 0; i < 32768; ++i) s.show('\n');
+  s.show('z');
+  EXPECT_EQ(s.row(), 32768);
+  EXPECT_EQ(s.at(0, 32768), 'z');
+  EXPECT_EQ(s.at(65534, 32768), ' ');
+  EXPECT_EQ(s.written(0), "");
+
+  // 1 x 65535 to 65535 x 1: the one line of text joins up again.
+  Screen narrow(1, 65535);
+  for (int i = 0; i < 1000; ++i) narrow.show('n');
+  EXPECT_EQ(narrow.row(), 1000);
+  narrow.resize(65535, 1);
+  EXPECT_EQ(narrow.written(0), std::string(1000, 'n'));
+  EXPECT_EQ(narrow.column(), 1000);
+  EXPECT_EQ(narrow.row(), 0);
+
+  // Sizes beyond a terminal's are the largest; none is below one cell.
+  Screen clamped(0, 100000);
+  EXPECT_EQ(clamped.columns(), 1);
+  EXPECT_EQ(clamped.rows(), Screen::MaxSize);
+}
+
+TEST(Screen, SurvivesRandomTextAndResizes) {
+  // The fuzz target's checks on fixed random programs; the operations are
+  // drawn often enough that most programs resize and wrap a few times.
+  std::mt19937 random(18);
+  for (int run = 0; run < 400; ++run) {
+    std::vector<std::uint8_t> program(48);
+    for (auto& b : program) {
+      const unsigned r = random() % 16;
+      b = r < 8 ? static_cast<std::uint8_t>(0xF0 + r) : static_cast<std::uint8_t>(random() % 256);
+    }
+    fuzz::exerciseScreen(program);
+  }
 }
 
 TEST(Screen, ReportsWhatTheTerminalMustDo) {
@@ -370,6 +444,36 @@ TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
   EXPECT_EQ(koi8.characters[0xE6], U'Ф');
   EXPECT_EQ(decode("\xe6", 0x7F, koi8), std::vector<Key>{0x94});
 
+  // Sets whose characters take one byte or several, the bytes after the
+  // first maybe ASCII: read as whole characters.
+  const Key U = key::Unmappable;
+  struct Multibyte {
+    const char* codeset;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Multibyte multibyte[] = {
+      {"GB18030",
+       "\xa7\xa8"
+       "a",
+       {0x86, 'a'}},                                    // Ж
+      {"GB18030", "\xba\xc3", {U}},                     // 好, not in code page 866
+      {"GB18030", "\x81\x30\x81\x30", {key::Special}},  // U+0080 in four bytes
+      {"GB18030", "\xa7\x1b[A", {key::Special}},        // a character broken by Esc
+      {"SHIFT_JIS", "\x84\x47\x84\x55", {0x86, 0x94}},  // Ж Ф: the trail bytes G and U
+      {"SHIFT_JIS",
+       "\x8d\x44"
+       "d",
+       {U, 'd'}},                     // 好: the trail byte D
+      {"SHIFT_JIS", "\x84\r", {13}},  // a lead byte, then Enter
+  };
+  for (const Multibyte& m : multibyte) {
+    const auto e = console::encodingFor(m.codeset);
+    EXPECT_EQ(e.kind, console::TerminalEncoding::Kind::Multibyte) << m.codeset;
+    EXPECT_EQ(decode(m.bytes, 0x7F, e), m.keys)
+        << m.codeset << " " << testing::PrintToString(m.bytes);
+  }
+
   const auto cp1251 = console::encodingFor("CP1251");
   EXPECT_EQ(cp1251.glyphs[0x94].view(), "\xd4");  // Ф
   EXPECT_EQ(cp1251.glyphs[0xCE].view(), "?");     // no box drawing in it
@@ -588,6 +692,25 @@ TEST(Console, FollowsAResizeAndDrawsAgainAfterAContinue) {
     EXPECT_EQ(device.clears, c.clears) << c.name;
     EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false})) << c.name;
   }
+}
+
+TEST(Console, AScreenWithoutMemoryIsAResultNotAnAbort) {
+  ScriptedDevice device;
+  device.writes.reserve(1000);  // the device itself takes no memory below
+  device.pasteModes.reserve(8);
+  const auto encoding = console::utf8Encoding();
+  console::Console con(device, encoding, takeBreak);
+  con.writeText(bytes("ab"));
+  failNextAllocation = true;  // the screen's first row
+  EXPECT_EQ(con.writeLineEnd(), console::OutOfMemory);
+  con.writeText(bytes("cd"));
+  EXPECT_EQ(con.writeLineEnd(), 0) << "taken once";
+
+  device.script = ScriptedDevice::typing(std::string(200, 'k') + "\r");
+  failNextAllocation = true;  // when the typed line outgrows its row's first cells
+  EXPECT_EQ(con.readLine(), console::OutOfMemory) << "the line ends";
+  EXPECT_FALSE(device.script.empty());
+  EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false}));
 }
 
 TEST(Console, ADeviceWithoutASizeIs80By25AndCloseRestoresItOnce) {
