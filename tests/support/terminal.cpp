@@ -237,8 +237,15 @@ void TerminalSession::stopReading() {
   stalled_ = true;
   const int fd = ::open(::ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  // Full once not even one byte more goes in and no room has come back for
+  // a while: the kernel takes big writes only into big free blocks, and
+  // moves what was written on to the reading side a moment later.
   const std::string filler(4096, 'f');
-  while (::write(fd, filler.data(), filler.size()) > 0) {
+  for (pollfd room{fd, POLLOUT, 0}; ::poll(&room, 1, 100) == 1;) {
+    for (std::size_t chunk = filler.size(); chunk > 0; chunk /= 8) {
+      while (::write(fd, filler.data(), chunk) > 0) {
+      }
+    }
   }
   ::close(fd);
 }
