@@ -39,16 +39,14 @@ void Screen::resize(int columns, int rows) {
   for (std::size_t y = 0; y < lastRow;) {
     std::size_t last = y;
     line.assign(written(static_cast<int>(y)));
-    std::size_t end = line.size();  // after the last cell written: the blanks after it are none
     while (last + 1 < lastRow && last < held && drawn_[top_ + last].wrapped) {
       ++last;
+      // The row's cells in their place; an empty row adds no blanks.
       const std::string_view cells = written(static_cast<int>(last));
       if (cells.empty()) continue;
       line.resize((last - y) * oldWidth, Blank);
       line += cells;
-      end = line.size();
     }
-    line.resize(end);
     const bool withCursor = cursorRowNow >= y && cursorRowNow <= last;
     const std::size_t cursorAt =
         withCursor ? (cursorRowNow - y) * oldWidth + static_cast<std::size_t>(column_) : 0;

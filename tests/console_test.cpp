@@ -175,6 +175,17 @@ TEST(Screen, TheSameSizeChangesNothing) {
   EXPECT_EQ(rows(s), before);
   EXPECT_EQ(s.row(), 3);
   EXPECT_EQ(s.column(), 1);
+
+  // A line that the cursor took on into an empty row keeps that row once
+  // the cursor has gone on.
+  Screen narrowed(5, 4);
+  for (const char b : std::string("ab")) narrowed.show(static_cast<std::uint8_t>(b));
+  narrowed.resize(1, 4);  // a, b, and the cursor's row
+  narrowed.show('\n');
+  ASSERT_EQ(narrowed.row(), 3);
+  narrowed.resize(1, 4);
+  EXPECT_EQ(rows(narrowed), (std::vector<std::string>{"a", "b", " ", " "}));
+  EXPECT_EQ(narrowed.row(), 3);
 }
 
 TEST(Screen, TakesTheLargestSizesAndHoldsOnlyWhatWasDrawn) {

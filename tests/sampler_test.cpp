@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -302,6 +303,24 @@ std::string drain(int fd) {
   return got;
 }
 
+// Waits until the program has ended (its status) or sleeps in the kernel
+// function `waitingIn` (nullopt), whichever comes first.
+std::optional<int> endedOrWaiting(Started& program, std::string_view waitingIn) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string wchan = "/proc/" + std::to_string(program.pid) + "/wchan";
+  for (;;) {
+    int s = 0;
+    if (::waitpid(program.pid, &s, WNOHANG) == program.pid) {
+      program.pid = -1;
+      return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    if (support::readFile(wchan).find(waitingIn) != std::string::npos ||
+        std::chrono::steady_clock::now() > deadline)
+      return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 TEST(Program, ANonBlockingFullOutputIsWaitedOn) {
   // Left non-blocking by a program sharing it, and full: the report line on
   // standard output, or the completion line on standard error, comes once
@@ -331,17 +350,14 @@ TEST(Program, ANonBlockingFullOutputIsWaitedOn) {
     Started program(dir, null, c.stream == 1 ? pipe[1] : null, c.stream == 2 ? pipe[1] : null);
     ::close(pipe[1]);
     ::close(null);
+    // The reader comes back only once the program has ended or waits.
+    const std::optional<int> ended = endedOrWaiting(program, "poll");
     const std::string got = drain(pipe[0]);
     ::close(pipe[0]);
-    EXPECT_EQ(program.wait(), c.status) << c.name;
+    EXPECT_EQ(ended ? *ended : program.wait(), c.status) << c.name;
     ASSERT_GE(got.size(), filled) << c.name;
     EXPECT_EQ(got.substr(filled), c.last) << c.name;
   }
-}
-
-// The program's process waits for the other end of a FIFO.
-bool waitsForAReader(pid_t pid) {
-  return support::readFile("/proc/" + std::to_string(pid) + "/wchan") == "wait_for_partner";
 }
 
 TEST(Program, AFifoAsTheSampleFileGetsTheDataToItsReader) {
@@ -351,26 +367,15 @@ TEST(Program, AFifoAsTheSampleFileGetsTheDataToItsReader) {
   Started program(dir, null, null, null);
   ::close(null);
   // The reader comes late: only once the program has ended or waits for it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = -2;
-  for (;;) {
-    int s = 0;
-    if (::waitpid(program.pid, &s, WNOHANG) == program.pid) {
-      program.pid = -1;
-      status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-      break;
-    }
-    if (waitsForAReader(program.pid) || std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  EXPECT_EQ(status, -2) << "ended without waiting for a reader";
+  const std::optional<int> ended = endedOrWaiting(program, "wait_for_partner");
+  EXPECT_FALSE(ended) << "ended without waiting for a reader";
   const int reader = ::open((dir / "Graphic.GRF").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   ::fcntl(reader, F_SETFL, 0);
   const std::string got = drain(reader);
   ::close(reader);
   EXPECT_EQ(got, expected());
-  if (status == -2) {
+  if (!ended) {
     EXPECT_EQ(program.wait(), 0);
   }
 }
