@@ -10,7 +10,9 @@
 
 namespace host {
 
-IoResult systemError(int hostError, FileCall call) noexcept {
+// Host errors are errno values here.
+
+IoResult systemError(HostError hostError, FileCall call) noexcept {
   switch (hostError) {
     // Some part of the path is missing or cannot be a directory.
     case ENOENT:

@@ -12,6 +12,8 @@
 
 namespace host {
 
+// Errors are errno values here.
+
 Opened openForReading(const char* name) noexcept {
   const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {-1, errno};

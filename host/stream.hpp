@@ -1,15 +1,17 @@
 // Files read as streams of bytes and standard output written in full, for a
-// tool that filters data: errors come back as the system's errno values.
+// tool that filters data: errors come back as the host's own codes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "host/host_error.hpp"
+
 namespace host {
 
-// An errno value: 0 for success.
-using StreamError = int;
+// The host's code of a failed call (host_error.hpp); 0 for success.
+using StreamError = HostError;
 
 struct Opened {
   int handle;  // -1 on failure
