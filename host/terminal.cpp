@@ -121,7 +121,7 @@ bool sameSettings(const termios& a, const termios& b) {
 }
 
 // Holds back the signals that change the terminal state (a stop, a
-// continue) while the main path updates it; `set` gives back what it was.
+// continue) while the main path updates it, for the object's life.
 struct JobSignalsHeld {
   sigset_t before;
   JobSignalsHeld() {
