@@ -6,9 +6,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
 #include "host/open.hpp"
 #include "host/process.hpp"
@@ -47,28 +49,48 @@ bool plainByName(const char* term) {
   return name == "dumb" || name == "cons25" || name == "emacs";
 }
 
+// How often a wait on the terminal looks whether it is still the
+// program's: another reader (the shell, once it has taken the terminal
+// back) may take every byte that would have told.
+constexpr int OwnerCheckMs = 250;
+
+// Milliseconds on the monotonic clock.
+long long nowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // Reads one byte from `fd`; see readTerminal. `terminal`: resizes and
-// continues are reported too. A read that fails (EIO: the terminal hung up,
-// or it belongs to another session or process group now) ends the input.
+// continues are reported too, and the terminal is non-blocking. A read that
+// fails (EIO: the terminal hung up, or it belongs to another session or
+// process group now) ends the input.
 ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
+  const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   for (;;) {
     if (interruptPending()) return ReadResult::Interrupt;
     if (terminal && takeResize()) return ReadResult::Resized;
     if (terminal && takeContinue()) return ReadResult::Continued;
+    long long wait = deadline >= 0 ? std::max(deadline - nowMs(), 0LL) : -1;
+    if (terminal && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
     pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ReadResult::EndOfInput;
-    if (ready == 0) return ReadResult::Timeout;
-    if (fds[1].revents != 0) {  // a signal came: reported at the top
+    if (ready > 0 && fds[1].revents != 0) {  // a signal came: reported at the top
       drainWake();
       continue;
     }
-    if (fds[0].revents & POLLNVAL) return ReadResult::EndOfInput;
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n == 1) return ReadResult::Byte;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return ReadResult::EndOfInput;
+    if (ready > 0 && (fds[0].revents & POLLNVAL)) return ReadResult::EndOfInput;
+    // Input, or for the terminal a look whether it is still the program's:
+    // with nothing typed the read says EAGAIN in the foreground, and fails
+    // (or stops the program, SIGTTIN) once the terminal is taken away.
+    if (ready > 0 || terminal) {
+      const ssize_t n = ::read(fd, &byte, 1);
+      if (n == 1) return ReadResult::Byte;
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return ReadResult::EndOfInput;
+    }
+    if (deadline >= 0 && nowMs() >= deadline) return ReadResult::Timeout;
   }
 }
 

@@ -252,18 +252,17 @@ TEST(Termination, SettingsChangedWhileStoppedAtStartUpAreTheOnesPutBack) {
 
 TEST(Termination, ATerminalTakenAwayIsStillPutBack) {
   // The program in an orphaned process group, as after `sh -c "sampler &"`
-  // has ended; the shell takes the terminal back. A key typed for the shell
-  // then ends the program's input (its read fails) and stays the shell's;
-  // a signal ends it too. Either way the settings come back.
+  // has ended; the shell takes the terminal back. The program finds out by
+  // itself (the shell may read every key first), or from a key typed for
+  // the shell, which stays the shell's: its input ends as on a hang-up, and
+  // the settings come back.
   struct Case {
     const char* name;
     const char* keys;
-    int signal;
-    int status;
   };
   const Case cases[] = {
-      {"a key for the shell", "x", 0, 0},
-      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"nothing typed", ""},
+      {"a key for the shell", "x"},
   };
   for (const Case& c : cases) {
     const TempDir dir;
@@ -273,8 +272,7 @@ TEST(Termination, ATerminalTakenAwayIsStillPutBack) {
     t.takeTerminalAway();
     ASSERT_TRUE(t.waitFor([&] { return t.foregroundGroup() != group; })) << c.name;
     t.type(c.keys);
-    if (c.signal != 0) ::kill(t.program(), c.signal);
-    EXPECT_EQ(t.wait(), c.status) << c.name;
+    EXPECT_EQ(t.wait(), 0) << c.name;
     EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << c.name;
     EXPECT_EQ(t.unreadInput(), c.keys) << c.name;
   }
