@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/cp866.hpp"
+#include "console/display.hpp"
 #include "console/encoding.hpp"
 #include "console/keys.hpp"
 #include "console/line_editor.hpp"
@@ -502,6 +503,29 @@ void takeBreak() { ++breaksTaken; }
 
 std::span<const std::uint8_t> bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(Display, DrawsEachShowInOneWriteAndDrawsTheScreenAgain) {
+  ScriptedDevice device;
+  device.screen = {4, 3};
+  const auto encoding = console::utf8Encoding();
+  console::Display display(device, encoding);
+  display.show(bytes("ab\x94\a\r\nxyzw!"));
+  EXPECT_EQ(device.writes, (std::vector<std::string>{"abФ\a\r\nxyzw\r\n!"}));
+  display.show(bytes("\b"));
+  device.writes.clear();
+  display.redraw();  // cleared, then every row down to the cursor's, then the cursor
+  EXPECT_EQ(device.clears, 1);
+  EXPECT_EQ(device.shown(), "abФ\r\nxyzw\r\n!\r");
+
+  ScriptedDevice headless;
+  headless.isInteractive = false;
+  console::Display plain(headless, encoding);
+  plain.show(bytes("a\a\bb\r\n"));
+  plain.redraw();
+  plain.clear();
+  EXPECT_EQ(headless.shown(), "ab\n") << "headless: glyphs and line ends only";
+  EXPECT_EQ(headless.clears, 0);
 }
 
 TEST(Console, ShowsTheBufferWhenItIsFullAndAtALineEnd) {
