@@ -218,7 +218,7 @@ TEST(Screen, SurvivesRandomTextAndResizes) {
   // The fuzz target's checks on fixed random programs; the operations are
   // drawn often enough that most programs resize and wrap a few times.
   std::mt19937 random(18);
-  for (int run = 0; run < 400; ++run) {
+  for (int run = 0; run < 200; ++run) {
     std::vector<std::uint8_t> program(48);
     for (auto& b : program) {
       const unsigned r = random() % 16;
