@@ -593,11 +593,11 @@ constexpr bool eightAreDigits(std::uint64_t v) {
   return (((v + 0x4646'4646'4646'4646) | (v - Zeros64)) & 0x8080'8080'8080'8080) == 0;
 }
 
-// Reads the digits from p on into w, eight at a time while it can (times 10
-// for each, wrapping past 2^64: the caller counts them); returns where they
-// end.
-const char* readDigits(const char* p, const char* end, std::uint64_t& w) {
-  for (; end - p >= 8; p += 8) {
+// Reads the digits from p on into w (times 10 for each, wrapping past 2^64:
+// the caller counts them); returns where they end. One at a time, or, after
+// a point, where the digits of a value are, eight at a time while it can.
+const char* readDigits(const char* p, const char* end, std::uint64_t& w, bool manyLikely) {
+  for (; manyLikely && end - p >= 8; p += 8) {
     const std::uint64_t v = loadEight(p);
     if (!eightAreDigits(v)) break;
     w = w * 100'000'000 + eightDigitsValue(v);
@@ -646,7 +646,7 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
   while (p != end && *p == '0') ++p;
   const char* first = p;  // the first significant digit
   std::uint64_t w = 0;
-  p = readDigits(p, end, w);
+  p = readDigits(p, end, w, false);
   const char* const integerEnd = p;
   long long count = integerEnd - first;
   const char* fractionStart = p;
@@ -657,7 +657,7 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
       while (p != end && *p == '0') ++p;
       first = p;
     }
-    p = readDigits(p, end, w);
+    p = readDigits(p, end, w, true);
     count += p - (count == 0 ? first : significant);
   }
   const long long fractionDigits = p - fractionStart;
