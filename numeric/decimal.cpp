@@ -585,26 +585,43 @@ constexpr std::uint64_t eightDigitsValue(std::uint64_t v) {
   return ((v & Pairs) * Scale02 + (v >> 16 & Pairs) * Scale13) >> 32;
 }
 
-// Whether all eight bytes of a word are ASCII digits: a byte above '9'
-// carries into its top bit when 0x46 is added, one below '0' borrows into
-// it when '0' is taken away. The first byte that is no digit has neither a
-// carry nor a borrow from the digits before it, so it shows.
-constexpr bool eightAreDigits(std::uint64_t v) {
-  return (((v + 0x4646'4646'4646'4646) | (v - Zeros64)) & 0x8080'8080'8080'8080) == 0;
+// The top bit of each byte of a word that is no ASCII digit, and perhaps of
+// some after the first: a byte above '9' carries into its top bit when 0x46
+// is added, one below '0' borrows into it when '0' is taken away, and the
+// first byte that is no digit has neither a carry nor a borrow from the
+// digits before it, so it shows.
+constexpr std::uint64_t notDigits(std::uint64_t v) {
+  return ((v + 0x4646'4646'4646'4646) | (v - Zeros64)) & 0x8080'8080'8080'8080;
 }
 
 // Reads the digits from p on into w (times 10 for each, wrapping past 2^64:
-// the caller counts them); returns where they end. One at a time, or, after
-// a point, where the digits of a value are, eight at a time while it can.
-const char* readDigits(const char* p, const char* end, std::uint64_t& w, bool manyLikely) {
-  for (; manyLikely && end - p >= 8; p += 8) {
-    const std::uint64_t v = loadEight(p);
-    if (!eightAreDigits(v)) break;
-    w = w * 100'000'000 + eightDigitsValue(v);
-  }
+// the caller counts them); returns where they end. One at a time.
+const char* readDigits(const char* p, const char* end, std::uint64_t& w) {
   for (unsigned digit = 0; p != end && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
     w = w * 10 + digit;
   return p;
+}
+
+// The same eight bytes at a time, in a text of eight bytes or more: the
+// eight from p, or the text's last eight shifted down so that those past
+// its end are zero bytes. Each word's leading digits are counted, not
+// looped over, and zeros are put before them.
+const char* readDigitsByWord(const char* p, const char* end, std::uint64_t& w) {
+  for (;;) {
+    const char* const from = std::min(p, end - 8);
+    const auto skipped = static_cast<unsigned>(4 * (p - from));  // half the bits: 0 to 32
+    const std::uint64_t v = loadEight(from) >> skipped >> skipped;
+    const std::uint64_t bad = notDigits(v);
+    if (bad == 0) {
+      w = w * 100'000'000 + eightDigitsValue(v);
+      p += 8;
+      continue;
+    }
+    const int n = std::countr_zero(bad) / 8;  // 0 to 7
+    w = w * Pow10[static_cast<std::size_t>(n)] +
+        eightDigitsValue((v << (8 * (7 - n)) << 8) | Zeros64 >> (8 * n));
+    return p + n;
+  }
 }
 
 // The first 19 significant digits of a decimal as a number, how many digits
@@ -615,20 +632,19 @@ struct Significand {
   bool more = false;
 };
 
-// The same for `count` > 19 significant digits from `first` on, a point
-// among them or not.
-Significand firstDigits(const char* first, long long count) {
+// The same for the digits of a mantissa, a point among them or not.
+Significand firstDigits(std::string_view mantissa) {
   Significand z;
-  for (int taken = 0; taken < 19; ++first) {
-    if (*first == '.') continue;
-    z.w = z.w * 10 + static_cast<unsigned>(*first - '0');
-    ++taken;
-  }
-  z.dropped = count - 19;
-  for (long long left = z.dropped; left > 0 && !z.more; ++first) {
-    if (*first == '.') continue;
-    z.more = *first != '0';
-    --left;
+  int taken = 0;
+  for (const char c : mantissa) {
+    if (c == '.' || (taken == 0 && c == '0')) continue;
+    if (taken < 19) {
+      z.w = z.w * 10 + static_cast<unsigned>(c - '0');
+      ++taken;
+    } else {
+      ++z.dropped;
+      z.more = z.more || c != '0';
+    }
   }
   return z;
 }
@@ -636,32 +652,23 @@ Significand firstDigits(const char* first, long long count) {
 }  // namespace
 
 std::optional<Computed> parseDecimal(std::string_view text) noexcept {
-  // Sign, digits and point, exponent. The digits go to w as they come, and
-  // are counted from the first that is not zero.
+  // Sign, digits and point, exponent. The digits go to w as they come.
   const char* p = text.data();
   const char* const end = p + text.size();
+  const auto read = [&, wide = text.size() >= 8](const char* from, std::uint64_t& w) {
+    return wide ? readDigitsByWord(from, end, w) : readDigits(from, end, w);
+  };
   const bool sign = p != end && *p == '-';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
+  p += p != end && (*p == '-' || *p == '+') ? 1 : 0;
   const char* const mantissa = p;
-  while (p != end && *p == '0') ++p;
-  const char* first = p;  // the first significant digit
   std::uint64_t w = 0;
-  p = readDigits(p, end, w, false);
+  p = read(p, w);
   const char* const integerEnd = p;
-  long long count = integerEnd - first;
   const char* fractionStart = p;
-  if (p != end && *p == '.') {
-    fractionStart = ++p;
-    const char* const significant = p;
-    if (count == 0) {
-      while (p != end && *p == '0') ++p;
-      first = p;
-    }
-    p = readDigits(p, end, w, true);
-    count += p - (count == 0 ? first : significant);
-  }
+  if (p != end && *p == '.') p = read(fractionStart = p + 1, w);
   const long long fractionDigits = p - fractionStart;
-  if (integerEnd == mantissa && fractionDigits == 0) return std::nullopt;  // no digit
+  const long long count = (integerEnd - mantissa) + fractionDigits;  // leading zeros too
+  if (count == 0) return std::nullopt;
   const std::string_view digits(mantissa, static_cast<std::size_t>(p - mantissa));
   long long written = 0;  // the exponent after the digits, if any
   if (p != end && (*p == 'e' || *p == 'E')) {
@@ -676,9 +683,8 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
   if (p != end) return std::nullopt;
 
   // The value is w * 10^exponent, or a little more when `more`.
-  if (count == 0) return Computed{};
-  Significand z{w};
-  if (count > 19) z = firstDigits(first, count);
+  const Significand z = count > 19 ? firstDigits(digits) : Significand{w};
+  if (z.w == 0) return Computed{};
   const long long exponent = z.dropped - fractionDigits + written;
   if (exponent >= Pow10Min && exponent <= Pow10Max) {
     if (const auto fast = parseFast(sign, z.w, static_cast<int>(exponent), z.more)) return fast;
