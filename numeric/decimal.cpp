@@ -274,16 +274,17 @@ void store(char* out, Word bytes, std::size_t size) {
 // nothing else: two stores of a fixed size that overlap, from the register
 // alone (the text is never read back from memory).
 inline char* writeBytes(char* out, Uint128 bytes, std::size_t n) {
+  const auto from = [&](std::size_t i) { return lowHalf(bytes >> static_cast<int>(8 * i)); };
   if (n >= 8) {
-    store(out, lowHalf(bytes), 8);
-    store(out + n - 8, lowHalf(bytes >> (8 * (n - 8))), 8);
+    store(out, from(0), 8);
+    store(out + n - 8, from(n - 8), 8);
   } else if (n >= 4) {
-    store(out, static_cast<std::uint32_t>(lowHalf(bytes)), 4);
-    store(out + n - 4, static_cast<std::uint32_t>(lowHalf(bytes >> (8 * (n - 4)))), 4);
+    store(out, static_cast<std::uint32_t>(from(0)), 4);
+    store(out + n - 4, static_cast<std::uint32_t>(from(n - 4)), 4);
   } else if (n > 0) {
-    out[0] = static_cast<char>(lowHalf(bytes));
-    out[n / 2] = static_cast<char>(lowHalf(bytes >> (8 * (n / 2))));
-    out[n - 1] = static_cast<char>(lowHalf(bytes >> (8 * (n - 1))));
+    out[0] = static_cast<char>(from(0));
+    out[n / 2] = static_cast<char>(from(n / 2));
+    out[n - 1] = static_cast<char>(from(n - 1));
   }
   return out + n;
 }
@@ -316,7 +317,7 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
     if (length <= point) return writeBytes(writeBytes(out, digits, length), Zeros, point - length);
     out = writeBytes(out, digits, point);  // "1234.5"
     *out++ = '.';
-    return writeBytes(out, digits >> (8 * point), length - point);
+    return writeBytes(out, digits >> static_cast<int>(8 * point), length - point);
   }
   if (leading < 0 && leading > -5) {
     out[0] = '0';  // "0.001234"

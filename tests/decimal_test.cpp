@@ -224,19 +224,49 @@ TEST(ParseDecimal, TiesNearTiesAndTheEndsOfTheRange) {
   }
 }
 
+// parseDecimal(text) is what MPFR makes of it.
+void expectParsedAsReference(const std::string& text) {
+  const auto z = numeric::parseDecimal(text);
+  ASSERT_TRUE(z.has_value()) << text;
+  const auto expected = readBack(text);
+  ASSERT_EQ(z->ok(), expected.has_value()) << text;
+  if (expected) {
+    ASSERT_EQ(hex(z->value), hex(*expected)) << text;
+  }
+}
+
+// The midpoint above the smallest value (130 digits), and a hair below and
+// above it in more digits than are kept: the exact way at its widest, with
+// the digits past those kept cut off.
+TEST(ParseDecimal, TheLongestDecimalsNearTheSmallestValue) {
+  oracle::Real mid(42);
+  mpfr_set_ui_2exp(mid.v, (1UL << 40) + 1, -168, MPFR_RNDN);  // 2^-128 + 2^-168
+  const std::string tie = decimalOf(mid.v, 200, MPFR_RNDN);
+  const std::size_t e = tie.find('e');
+  std::string mantissa = tie.substr(0, e);
+  const std::string exponent = tie.substr(e);
+  while (mantissa.back() == '0') mantissa.pop_back();
+  std::string below = mantissa;
+  --below.back();  // its last digit is 5
+  const struct {
+    std::string text;
+    const char* bytes;
+  } cases[] = {
+      {mantissa + exponent, "01 01 00 00 00 00"},
+      {below + std::string(900, '9') + exponent, "01 00 00 00 00 00"},
+      {mantissa + std::string(900, '0') + "1" + exponent, "01 01 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    expectParsedAsReference(c.text);
+    EXPECT_EQ(hex(numeric::parseDecimal(c.text)->value), c.bytes) << c.text;
+  }
+}
+
 // Every midpoint written out in full is a tie; a digit more or less makes it a
 // near-tie. Long decimals, and short ones with any exponent, against MPFR.
 TEST(ParseDecimal, MidpointsNearTiesAndLongDecimalsAgainstMpfr) {
   std::mt19937_64 rng(1260);
-  const auto check = [](const std::string& text) {
-    const auto z = numeric::parseDecimal(text);
-    ASSERT_TRUE(z.has_value()) << text;
-    const auto expected = readBack(text);
-    ASSERT_EQ(z->ok(), expected.has_value()) << text;
-    if (expected) {
-      ASSERT_EQ(hex(z->value), hex(*expected)) << text;
-    }
-  };
+  const auto check = expectParsedAsReference;
   for (int i = 0; i < 20000; ++i) {
     // The midpoint above a random value, exactly: 42 bits hold it.
     const SixByteReal a = randomValue(rng);
