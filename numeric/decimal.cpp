@@ -39,8 +39,9 @@ constexpr int bitLength(Uint128 x) {
 // Powers of ten in 128 bits
 // ============================================================================
 
-// floor(log2(10^j)), floor(log10(2^e)) and floor(log10(3/4 * 2^e)), for
-// |j| and |e| far beyond the values' range (checked below for the range used).
+// floor(log2(10^j)), floor(log10(2^e)) and floor(log10(3/4 * 2^e)), each
+// right for |j| and |e| far beyond the values' range (the first is checked
+// below against the powers themselves).
 constexpr int floorLog2Pow10(int j) { return (j * 1'741'647) >> 19; }
 constexpr int floorLog10Pow2(int e) { return (e * 78'913) >> 18; }
 constexpr int floorLog10ThreeQuartersPow2(int e) { return (e * 1'262'611 - 524'031) >> 22; }
@@ -167,16 +168,15 @@ Scaled scaledInFull(std::uint64_t value, std::uint64_t lower, std::uint64_t uppe
 
 // The same from g's top 64 bits alone, when that settles all three: the
 // product then falls short of the exact one by less than 2^-17 (y < 2^47),
-// so a fraction above 0 and below 1 - 2^-17 is the exact one's, give or
-// take, and neither is a whole number. Whole numbers, and fractions that
+// so when its fraction lies above 0 and below 1 - 2^-17, the exact one has
+// the same whole part and a fraction too. Whole numbers, and fractions that
 // close to one, are left to the full product.
 std::optional<Scaled> scaledQuickly(std::uint64_t value, std::uint64_t lower, std::uint64_t upper,
                                     const Power10& g) {
   const Uint128 v = Uint128{value} * g.high, l = Uint128{lower} * g.high,
                 u = Uint128{upper} * g.high;
   constexpr std::uint64_t Settled = ~std::uint64_t{0} - (std::uint64_t{1} << 47);
-  if ((lowHalf(v) - 1 >= Settled) | (lowHalf(l) - 1 >= Settled) | (lowHalf(u) - 1 >= Settled))
-    return std::nullopt;
+  if (std::max({lowHalf(v) - 1, lowHalf(l) - 1, lowHalf(u) - 1}) >= Settled) return std::nullopt;
   return Scaled{highHalf(v) | 1, highHalf(l) | 1, highHalf(u) | 1};
 }
 
@@ -529,7 +529,7 @@ Computed parseExactly(bool sign, std::string_view mantissa, long long exponent) 
 }
 
 // ============================================================================
-// Parsing: the fast way, for up to 19 digits
+// Parsing: the fast way, from the first 19 significant digits
 // ============================================================================
 
 // The value nearest to (-1)^sign * w * 10^j, w > 0, or to a little more
