@@ -7,6 +7,11 @@
 
 #include "numeric/round_pack.hpp"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define SAMPLER_DIGITS_SSE2 1
+#endif
+
 namespace numeric {
 
 using namespace detail;
@@ -246,6 +251,70 @@ constexpr std::uint64_t eightDigits(std::uint64_t n) {
   return (tens | (x - tens * 10) << 8) + Zeros64;
 }
 
+// The digits as they are in memory, the first in the lowest byte.
+constexpr std::uint64_t textWord(const char (&text)[9]) {
+  std::uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(text[i]);
+  return word;
+}
+static_assert(eightDigits(0) == textWord("00000000") &&
+              eightDigits(12'345'678) == textWord("12345678") &&
+              eightDigits(99'999'999) == textWord("99999999") &&
+              eightDigits(10'203'040) == textWord("10203040"));
+
+// The 16 decimal digits of d < 10^16 in ASCII, leading zeros included, one
+// to a byte, the first in the lowest of `first` and the ninth in the lowest
+// of `second`; and how many zeros come before and after the others (d > 0).
+struct DigitText {
+  std::uint64_t first, second;
+  int leadingZeros, trailingZeros;
+};
+
+DigitText sixteenDigits(std::uint64_t d) {
+  const std::uint64_t high = d / 100'000'000, low = d % 100'000'000;
+#ifdef SAMPLER_DIGITS_SSE2
+  // On x86-64 (where a register's half moves to a word in one step) both
+  // halves at once in SSE2, 16 bits a number: each half into fours (in the
+  // two 64-bit lanes); each four spread over four lanes, and those
+  // multiplied into x / 1000, x / 100, x / 10 and x (4x * 8389 / 2^16 / 2^9
+  // and so on, right for every x < 10^4); each digit then that less ten
+  // times the one before it.
+  const __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  const __m128i tenThousandth = _mm_set1_epi32(static_cast<int>(0xD1B7'1759));  // 2^45 / 10^4, up
+  const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(halves, tenThousandth), 45);
+  const __m128i rest = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10'000)));
+  const __m128i both = _mm_or_si128(fours, _mm_slli_epi64(rest, 32));  // per half: four, rest
+  const __m128i spreadHigh = _mm_shufflelo_epi16(both, 0xA0);          // words 0, 0, 2, 2
+  const __m128i spreadLow = _mm_shufflehi_epi16(both, 0xA0);
+  constexpr short Top = -32768;  // 2^15 as a 16-bit word
+  const __m128i scale = _mm_setr_epi16(8389, 5243, 13108, Top, 8389, 5243, 13108, Top);
+  const __m128i shift =
+      _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, Top, 1 << 7, 1 << 11, 1 << 13, Top);
+  const auto digitsOf = [&](__m128i spread) {
+    const __m128i prefixes =
+        _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_slli_epi16(spread, 2), scale), shift);
+    return _mm_sub_epi16(prefixes,
+                         _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i text =
+      _mm_add_epi8(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
+                                    digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
+                   _mm_set1_epi8('0'));
+  const auto notZeros =
+      static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
+  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(text)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text))),
+          std::countr_zero(notZeros), std::countl_zero(notZeros)};
+#else
+  const std::uint64_t first = eightDigits(high), second = eightDigits(low);
+  return {first, second,
+          first != Zeros64 ? std::countr_zero(first ^ Zeros64) / 8
+                           : 8 + std::countr_zero(second ^ Zeros64) / 8,
+          second != Zeros64 ? std::countl_zero(second ^ Zeros64) / 8
+                            : 8 + std::countl_zero(first ^ Zeros64) / 8};
+#endif
+}
+
 // "e-39" to "e+38", the exponents a value can have, each as four bytes of
 // one word, the first in the lowest.
 constexpr std::array<std::uint32_t, 78> makeExponentTexts() {
@@ -300,15 +369,10 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
 
   // The digits (at most 14) in ASCII, the first in the lowest byte, without
   // the zeros before and after them.
-  const std::uint64_t high = eightDigits(d.digits / 100'000'000);
-  const std::uint64_t low = eightDigits(d.digits % 100'000'000);
-  const int leadingZeros = high != Zeros64 ? std::countr_zero(high ^ Zeros64) / 8
-                                           : 8 + std::countr_zero(low ^ Zeros64) / 8;
-  const int trailingZeros = low != Zeros64 ? std::countl_zero(low ^ Zeros64) / 8
-                                           : 8 + std::countl_zero(high ^ Zeros64) / 8;
-  const auto length = static_cast<std::size_t>(16 - leadingZeros - trailingZeros);
-  const Uint128 digits = (Uint128{low} << 64 | high) >> (8 * leadingZeros);
-  const int leading = d.exponent + 15 - leadingZeros;  // the exponent of the first digit
+  const DigitText t = sixteenDigits(d.digits);
+  const auto length = static_cast<std::size_t>(16 - t.leadingZeros - t.trailingZeros);
+  const Uint128 digits = (Uint128{t.second} << 64 | t.first) >> (8 * t.leadingZeros);
+  const int leading = d.exponent + 15 - t.leadingZeros;  // the exponent of the first digit
 
   *out = '-';  // kept only when negative: the text starts after it
   out += d.negative ? 1 : 0;
