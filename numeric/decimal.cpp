@@ -409,22 +409,6 @@ std::string shortest(const SixByteReal& a) {
 
 namespace {
 
-// floor(n / d) for a quotient below 2^64, one bit at a time.
-std::uint64_t divideWide(Uint128 n, std::uint64_t d) {
-  std::uint64_t remainder = highHalf(n), rest = lowHalf(n), quotient = 0;
-  for (int i = 0; i < 64; ++i) {
-    const bool carry = remainder >> 63 != 0;  // the doubled remainder is then above d
-    remainder = remainder << 1 | rest >> 63;
-    rest <<= 1;
-    quotient <<= 1;
-    if (carry || remainder >= d) {
-      remainder -= d;
-      quotient |= 1;
-    }
-  }
-  return quotient;
-}
-
 // A non-negative integer of up to 100 words of 32 bits, least significant
 // first. The largest held is a numerator of 768 digits shifted left by up to
 // 175 bits, about 2730 bits (86 words), and a shift writes one word past the
@@ -466,14 +450,18 @@ class Big {
     trim();
   }
 
-  void multiply(std::uint64_t factor) {
-    Uint128 carry = 0;
+  // *this -= b * factor, b * factor <= *this.
+  void subtractMultiple(const Big& b, std::uint64_t factor) {
+    Uint128 carry = 0;  // of b * factor, word by word
+    std::int64_t borrow = 0;
     for (std::size_t i = 0; i < size_; ++i) {
-      carry = carry + Uint128{words_[i]} * factor;
-      words_[i] = static_cast<std::uint32_t>(carry);
+      if (i < b.size_) carry = carry + Uint128{b.words_[i]} * factor;
+      const std::int64_t d = std::int64_t{words_[i]} - borrow - static_cast<std::uint32_t>(carry);
       carry = carry >> 32;
+      borrow = d < 0 ? 1 : 0;
+      words_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
     }
-    for (; carry != 0; carry = carry >> 32) words_[size_++] = static_cast<std::uint32_t>(carry);
+    trim();
   }
 
   // floor(*this / 2^bits), which must be below 2^128.
@@ -516,7 +504,7 @@ class Big {
     while (size_ > 0 && words_[size_ - 1] == 0) --size_;
   }
 
-  std::array<std::uint32_t, 100> words_{};
+  std::array<std::uint32_t, 100> words_;  // those from size_ on are never read
   std::size_t size_ = 0;
 };
 
@@ -580,10 +568,8 @@ Computed parseExactly(bool sign, std::string_view mantissa, long long exponent) 
   const int cut = std::max(denominator.bitLength() - 63, 0);
   const Uint128 top = numerator.shiftedDown(cut);
   const auto t = static_cast<std::uint64_t>(denominator.shiftedDown(cut));
-  std::uint64_t quotient = divideWide(top, cut == 0 ? t : t + 1);
-  Big product = denominator;
-  product.multiply(quotient);
-  numerator.subtract(product);
+  auto quotient = static_cast<std::uint64_t>(top / (cut == 0 ? t : t + 1));
+  numerator.subtractMultiple(denominator, quotient);
   while (numerator >= denominator) {
     numerator.subtract(denominator);
     ++quotient;
