@@ -172,8 +172,8 @@ TEST(Listing, LinesAndRowsOfTheFile) {
   const Sampled s;
   const auto listing = lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput);
   ASSERT_EQ(listing.size(), Samples);
-  EXPECT_EQ(listing[0], "     1  7A B0 48 57 D6 23     0.00999983333418");
-  EXPECT_EQ(listing[2], "     3  7B B3 8C 1F B9 75      0.0299955002025");
+  EXPECT_EQ(listing[0], "     1  7A B0 48 57 D6 23      0.00999983333418");
+  EXPECT_EQ(listing[2], "     3  7B B3 8C 1F B9 75       0.0299955002025");
   const auto csv = lines(grfdump(s.dir, {"--csv", "Graphic.GRF"}).standardOutput);
   ASSERT_EQ(csv.size(), Samples + 1);
   EXPECT_EQ(csv[0], "record,bytes,value,note");
@@ -184,8 +184,8 @@ TEST(Listing, LinesAndRowsOfTheFile) {
   const Outcome z = grfdump(s.dir, {"z.GRF"});
   EXPECT_EQ(z.exitStatus, 0);
   EXPECT_EQ(z.standardOutput,
-            "     1  00 12 34 56 78 9A                    0  zero with stray bytes\n"
-            "     2  81 00 00 00 00 00                    1\n");
+            "     1  00 12 34 56 78 9A                     0  zero with stray bytes\n"
+            "     2  81 00 00 00 00 00                     1\n");
   EXPECT_EQ(z.standardError,
             "grfdump: z.GRF: 1 record has exponent byte 0 but other bytes set, read as zero: 1\n");
   EXPECT_EQ(grfdump(s.dir, {"--csv", "z.GRF"}).standardOutput,
@@ -204,8 +204,8 @@ TEST(Listing, ShowsEachRecordAsItComes) {
             "printf '\\202\\0\\0\\0\\0\\0') | $G > out; cat out");
   EXPECT_EQ(o.standardError, "");
   EXPECT_EQ(o.standardOutput,
-            "     1  81 00 00 00 00 00                    1\n"
-            "     2  82 00 00 00 00 00                    2\n");
+            "     1  81 00 00 00 00 00                     1\n"
+            "     2  82 00 00 00 00 00                     2\n");
 }
 
 // ----------------------------------------------------------------------------
@@ -372,7 +372,7 @@ TEST(Faults, EveryModeChecksItsWrites) {
 TEST(Faults, AReaderThatGoesAwayEndsItQuietly) {
   const TempDir dir;
   const Outcome killed = shell(dir, "($G /dev/zero; echo \"status $?\" >&2) | head -1");
-  EXPECT_EQ(killed.standardOutput, "     1  00 00 00 00 00 00                    0\n");
+  EXPECT_EQ(killed.standardOutput, "     1  00 00 00 00 00 00                     0\n");
   EXPECT_EQ(killed.standardError, "status " + std::to_string(128 + SIGPIPE) + "\n");
   const Outcome ignored =
       shell(dir, "trap '' PIPE; ($G --csv /dev/zero; echo \"status $?\" >&2) | head -1");
@@ -400,7 +400,7 @@ TEST(Faults, MemoryStaysBoundedWhateverTheInputSize) {
        "/dev/zero: largest difference: -70368743829045 units in the last place at record 157, -1 "
        "in value at record 157\n"},
       {"$P /dev/zero | head -n 2000000 | tail -n 1",
-       "2000000  00 00 00 00 00 00                    0\n"},
+       "2000000  00 00 00 00 00 00                     0\n"},
       {"$P --csv large.GRF | tail -n 1", "20000000,00 00 00 00 00 00,0,\n"},
       {"$P --plot large.GRF | sed -n 9p | cut -c1-4", " 0 *\n"},
       {"$P --svg large.GRF | grep -c '<text'", "12\n"},
@@ -449,9 +449,16 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
     const char* columns;
     std::size_t width;  // the longest a line may be
   };
-  const Case cases[] = {{"60", 60}, {"2147483647", 1000}, {"99999999999999999999", 1000},
-                        {"-5", 80}, {"abc", 80},          {"0", 80},
-                        {"1", 13}};
+  // Below the width its labels need, the plot goes without them, down to one column.
+  const Case cases[] = {{"60", 60},
+                        {"2147483647", 1000},
+                        {"99999999999999999999", 1000},
+                        {"-5", 80},
+                        {"abc", 80},
+                        {"0", 80},
+                        {"12", 12},
+                        {"1", 1},
+                        {"-99999999999999999999", 80}};
   for (const auto& c : cases) {
     const Outcome o =
         grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
@@ -470,16 +477,41 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
   const Outcome braille = grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C.UTF-8"}});
   EXPECT_NE(braille.standardOutput.find("\xe2\xa3"), std::string::npos);  // braille dots
 
-  // Values beyond the axis stay on its ends; the rows between are empty lines.
+  // The value axis through the values, from a tick at or below the least to
+  // one at or above the largest, round ticks labelled on their rows: values
+  // far beyond -1 to 1; equal values, drawn in the middle.
   support::writeFile(s.dir / "ends.GRF", std::string("\xff\0\0\0\0\0\xff\0\0\0\0\x80", 12));
-  for (const char* locale : {"C", "C.UTF-8"}) {
-    const Outcome ends = grfdump(s.dir, {"--plot", "ends.GRF"}, {{"LC_ALL", locale}});
-    EXPECT_EQ(ends.exitStatus, 0) << locale;
-    const auto rows = lines(ends.standardOutput);
-    ASSERT_EQ(rows.size(), 16u) << locale;
-    EXPECT_EQ(rows[1], "") << locale;
-    EXPECT_EQ(rows[8], " 0") << locale;
+  support::writeFile(s.dir / "fives.GRF", std::string(3 * RecordSize, '\0'));
+  ASSERT_EQ(shell(s.dir, "printf '5\\n5\\n5\\n' | $G -r > fives.GRF").exitStatus, 0);
+  struct Drawn {
+    const char* file;
+    std::vector<std::string> rows;  // in asterisks, 20 columns
+  };
+  const Drawn drawn[] = {
+      {"ends.GRF",
+       {" 1e+38", "       *", "", "", "", "", "", "", "     0", "", "", "", "", "",
+        "             *", "-1e+38"}},
+      {"fives.GRF",
+       {"8", "", "", "", "", "6", "", "", "  *     *     *", "", "4", "", "", "", "", "2"}},
+  };
+  for (const auto& d : drawn) {
+    const Outcome o = grfdump(s.dir, {"--plot", d.file}, {{"LC_ALL", "C"}, {"COLUMNS", "20"}});
+    EXPECT_EQ(o.exitStatus, 0) << d.file;
+    EXPECT_EQ(lines(o.standardOutput), d.rows) << d.file;
+    const Outcome dots = grfdump(s.dir, {"--plot", d.file}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(lines(dots.standardOutput)[0], d.rows[0]) << d.file;
   }
+  // A single record is a dot in the SVG, as a line of one point shows nothing.
+  support::writeFile(s.dir / "one.GRF", record(50));
+  const Outcome one = grfdump(s.dir, {"--svg", "one.GRF"});
+  EXPECT_NE(one.standardOutput.find("<circle"), std::string::npos);
+  const Outcome fives = grfdump(s.dir, {"--svg", "fives.GRF"});
+  std::vector<std::string> valueLabels;
+  for (const auto& line : lines(fives.standardOutput))
+    if (line.find("text-anchor=\"end\">") != std::string::npos &&
+        line.find("x = ") == std::string::npos)
+      valueLabels.push_back(line.substr(line.find('>') + 1, line.find("</") - line.find('>') - 1));
+  EXPECT_EQ(valueLabels, (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8"}));
 
   // x labels: 0.02 apart for 10 records, 2 for the file, 20000 for 10 million.
   support::writeFile(s.dir / "ten.GRF", sampleFile().substr(0, 10 * RecordSize));
@@ -569,7 +601,7 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
        "Graphic.GRF: largest difference: none\n--check: 1 of 1 record is"},
       {{"--", "--check", "--check"},
        0,
-       "==> --check <==\n     1  7A B0 48 57 D6 23     0.00999983333418\n\n==> --check <==\n"},
+       "==> --check <==\n     1  7A B0 48 57 D6 23      0.00999983333418\n\n==> --check <==\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = grfdump(s.dir, c.args);
@@ -590,7 +622,7 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
       "standard input: 1260 of 1260 records are the correctly rounded sine of their argument");
   const Outcome after =
       shell(s.dir, "(dd bs=6 count=1 of=/dev/null 2>/dev/null; $G -) < Graphic.GRF");
-  EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23     0.01999866669334");
+  EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23      0.01999866669334");
   const std::string socket = throughSocket({support::grfdumpPath(), "--check", "-"}, sampleFile());
   EXPECT_EQ(
       socket,
