@@ -146,27 +146,20 @@ class Reverse final : public Report {
 Taken Reverse::take(std::span<const std::uint8_t> bytes) {
   const auto* text = reinterpret_cast<const char*>(bytes.data());
   const char* const end = text + bytes.size();
-  // The rest of a line whose start came with the bytes before.
-  if (!partial_.empty()) {
-    const auto* newline = static_cast<const char*>(std::memchr(text, '\n', bytes.size()));
-    const char* stop = newline != nullptr ? newline : end;
-    if (partial_.size() + static_cast<std::size_t>(stop - text) > MaxLine) return tooLong();
-    partial_.append(text, stop);
-    if (newline == nullptr) return Taken::More;
-    if (!line(partial_)) return Taken::Refused;
-    partial_.clear();
-    text = newline + 1;
-  }
   while (text != end) {
     const auto* newline =
         static_cast<const char*>(std::memchr(text, '\n', static_cast<std::size_t>(end - text)));
     const char* stop = newline != nullptr ? newline : end;
-    if (static_cast<std::size_t>(stop - text) > MaxLine) return tooLong();
+    // With the start of the line that came with the bytes before, if any.
+    if (partial_.size() + static_cast<std::size_t>(stop - text) > MaxLine) return tooLong();
     if (newline == nullptr) {
-      partial_.assign(text, end);
+      partial_.append(text, end);
       break;
     }
-    if (!line({text, static_cast<std::size_t>(newline - text)})) return Taken::Refused;
+    std::string_view whole(text, static_cast<std::size_t>(newline - text));
+    if (!partial_.empty()) whole = partial_.append(whole);
+    if (!line(whole)) return Taken::Refused;
+    partial_.clear();
     if (context_.out.failed()) break;
     text = newline + 1;
   }

@@ -32,7 +32,8 @@ std::uint64_t plotColumns() {
     const std::string_view text = fromShell;
     std::uint64_t parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    const bool digits = !text.empty() && text[0] != '-' && end == text.data() + text.size();
+    // Digits alone: no sign, so that a negative count is no count however large.
+    const bool digits = !text.empty() && end == text.data() + text.size();
     if (digits && error == std::errc::result_out_of_range) columns = MaxColumns;
     if (digits && error == std::errc() && parsed > 0) columns = parsed;
   }

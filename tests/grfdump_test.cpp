@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <random>
 #include <sstream>
@@ -164,6 +165,22 @@ TEST(Check, StopsReadingOnceTheAnswerIsKnown) {
   EXPECT_NE(o.standardOutput.find("/dev/zero: holds more than 1260 records"), std::string::npos);
 }
 
+// A zero with stray bytes after record 1261 is not read, so not reported,
+// whether the records come in one read or one at a time through a pipe.
+TEST(Check, ReportsOnlyTheRecordsItRead) {
+  const Sampled s;
+  support::writeFile(s.dir / "longer.GRF",
+                     sampleFile() + record(1) + std::string("\0\1\0\0\0\0", RecordSize));
+  for (const std::string command : {"$G --check longer.GRF",
+                                    "for i in $(seq 0 1261); do dd if=longer.GRF bs=6 skip=$i "
+                                    "count=1 2>/dev/null; done | $G --check"}) {
+    const Outcome o = shell(s.dir, command);
+    EXPECT_EQ(o.exitStatus, 1) << command;
+    EXPECT_NE(o.standardOutput.find("holds more than 1260 records"), std::string::npos) << command;
+    EXPECT_EQ(o.standardError, "") << command;
+  }
+}
+
 // ----------------------------------------------------------------------------
 // Listing and CSV
 // ----------------------------------------------------------------------------
@@ -195,6 +212,16 @@ TEST(Listing, LinesAndRowsOfTheFile) {
 
 // A record that has come is listed before the next one comes: the writer
 // here sends the second only once the first line is out (or after 10 s).
+// The value column holds the longest value as it holds the others.
+TEST(Listing, OneWidthForEveryValue) {
+  const TempDir dir;
+  const Outcome o = shell(dir, "printf '1\\n-1.0117558476995e-25\\n' | $G -r | $G");
+  const auto rows = lines(o.standardOutput);
+  ASSERT_EQ(rows.size(), 2u) << o.standardError;
+  EXPECT_EQ(rows[0].size(), rows[1].size());
+  EXPECT_TRUE(rows[1].ends_with("  -1.0117558476995e-25")) << rows[1];
+}
+
 TEST(Listing, ShowsEachRecordAsItComes) {
   const TempDir dir;
   const Outcome o =
@@ -248,6 +275,34 @@ TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
   }
 }
 
+// "Written before it" counts the records that reached the output: none on a
+// full device. A line may be as long as the limit that the message names.
+TEST(Reverse, CountsWhatReachedTheOutputAndHoldsLinesToTheirLimit) {
+  const TempDir dir;
+  const Outcome full = shell(dir, "printf '1\\n2\\nx\\n' | $G -r > /dev/full");
+  EXPECT_EQ(full.exitStatus, 2);
+  EXPECT_EQ(full.standardError,
+            "grfdump: standard input:3: 'x' is no record, listing line or decimal number\n"
+            "grfdump: 0 records written before it\n"
+            "grfdump: write error: No space left on device\n");
+  const Outcome file = shell(dir, "(seq 20000; echo x) | $G -r > out; wc -c < out");
+  EXPECT_EQ(file.standardOutput, "120000\n");
+  EXPECT_NE(file.standardError.find("\ngrfdump: 20000 records written before it\n"),
+            std::string::npos);
+
+  constexpr std::size_t Limit = 1048576;
+  support::writeFile(dir / "longest.txt", std::string(Limit - 1, ' ') + "1\n");
+  support::writeFile(dir / "longer.txt", "2\n" + std::string(Limit, ' ') + "1\n");
+  const Outcome longest = grfdump(dir, {"-r", "longest.txt"});
+  EXPECT_EQ(longest.exitStatus, 0);
+  EXPECT_EQ(longest.standardOutput, std::string("\x81\0\0\0\0\0", RecordSize));
+  const Outcome longer = grfdump(dir, {"-r", "longer.txt"});
+  EXPECT_EQ(longer.exitStatus, 2);
+  EXPECT_EQ(longer.standardError,
+            "grfdump: longer.txt:2: line longer than 1048576 bytes\n"
+            "grfdump: 1 record written before it\n");
+}
+
 TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   const TempDir dir;
   support::writeFile(dir / "ties.txt",
@@ -267,6 +322,25 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   EXPECT_EQ(hex,
             "81 01 00 00 00 00\n81 00 00 00 00 00\n81 00 00 00 00 80\n7A 71 3D 0A D7 23\n"
             "77 54 E3 A5 9B 44\n");
+
+  // Taken: a UTF-8 byte-order mark before the first line; a value column
+  // spelled otherwise than grfdump writes it that reads back to the bytes; a
+  // zero with stray bytes beside its value, 0, and its note.
+  support::writeFile(dir / "good.txt",
+                     "\xEF\xBB\xBF"
+                     "1.5e-3\n"
+                     "1  81 00 00 00 00 00  1.000e0\n"
+                     "2,7A B0 48 57 D6 23,+0.0099998333341800\n"
+                     "3  00 12 34 56 78 9A  0  zero with stray bytes\n"
+                     "4,00 12 34 56 78 9A,-0.0,zero with stray bytes\n");
+  const Outcome good = grfdump(dir, {"-r", "good.txt"});
+  EXPECT_EQ(good.exitStatus, 0) << good.standardError;
+  EXPECT_EQ(good.standardOutput, std::string("\x77\x54\xE3\xA5\x9B\x44"
+                                             "\x81\0\0\0\0\0"
+                                             "\x7A\xB0\x48\x57\xD6\x23"
+                                             "\0\x12\x34\x56\x78\x9A"
+                                             "\0\x12\x34\x56\x78\x9A",
+                                             30));
 
   struct Case {
     std::string text;
@@ -291,12 +365,45 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
            "...' is no record, listing line or decimal number\n"
            "grfdump: 1 record written before it\n",
        1},
+      // A line is one record: more bytes than six are no record, or where
+      // one more stands alone, a value that is not that of the six.
+      {"1  7A B0 48 57 D6 23 11\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not '11'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1  7A B0 48 57 D6 23 7A B0 48 57 D6 23     0.00999983333418\n", "", 0},
+      {"1,7A B0 48 57 D6 23,0.00999983333418,,\n", "", 0},
+      {"1  81 00 00 00 00 00  1  zero with stray bytes\n", "", 0},
+      // A value column that does not read back to the bytes beside it.
+      {"1,81 00 00 00 00 00,1,\n1,7A B0 48 57 D6 23,garbage\n",
+       "grfdump: bad.txt:2: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not 'garbage'\n"
+       "grfdump: 1 record written before it\n",
+       1},
+      {"     1  7A B0 48 57 D6 23     0.5\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not '0.5'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"     1  00 12 34 56 78 9A     1  zero with stray bytes\n",
+       "grfdump: bad.txt:1: bytes 00 12 34 56 78 9A are 0, not '1'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      // Text in UTF-16, as Windows editors save "Unicode".
+      {std::string("\xFF\xFE"
+                   "1\0\n\0",
+                   6),
+       "grfdump: bad.txt:1: UTF-16 text, which -r does not read: convert it to UTF-8 first "
+       "(iconv -f UTF-16 -t UTF-8)\n"
+       "grfdump: 0 records written before it\n",
+       0},
   };
   for (const auto& c : cases) {
     support::writeFile(dir / "bad.txt", c.text);
     const Outcome o = grfdump(dir, {"-r", "bad.txt"});
     EXPECT_EQ(o.exitStatus, 2) << c.text;
-    EXPECT_EQ(o.standardError, c.error) << c.text;
+    if (c.error.empty())  // the message of any other line that is no record
+      EXPECT_NE(o.standardError.find("is no record"), std::string::npos) << c.text;
+    else
+      EXPECT_EQ(o.standardError, c.error) << c.text;
     EXPECT_EQ(o.standardOutput.size(), RecordSize * c.written) << c.text;
   }
 }
@@ -327,10 +434,9 @@ TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.standardError, c.error) << c.args[0];
   }
-  // The good file after the missing one is still listed.
-  EXPECT_NE(
-      grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.find("==> Graphic.GRF <=="),
-      std::string::npos);
+  // The good file after the missing one is still listed, its header first.
+  EXPECT_EQ(grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.substr(0, 20),
+            "==> Graphic.GRF <==\n");
 
   // Permission bits, as a user they apply to.
   const Outcome locked = support::run({.argv = {support::grfdumpPath(), "locked.GRF"},
@@ -378,6 +484,37 @@ TEST(Faults, AReaderThatGoesAwayEndsItQuietly) {
       shell(dir, "trap '' PIPE; ($G --csv /dev/zero; echo \"status $?\" >&2) | head -1");
   EXPECT_EQ(ignored.standardOutput, "record,bytes,value,note\n");
   EXPECT_EQ(ignored.standardError, "status 2\n");
+}
+
+// With SIGPIPE ignored, a pipe whose reader has gone before anything was
+// written: every mode ends with status 2 and says nothing, not even what it
+// found wrong with the file.
+TEST(Faults, NothingIsSaidOnceTheReaderHasGone) {
+  const Sampled s;
+  std::string stray = sampleFile();
+  stray[RecordSize * 99] = 0;
+  support::writeFile(s.dir / "stray.GRF", stray);
+  for (const std::string mode : {"--check", "--plot", "--svg", "--csv"}) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    FILE* err = std::tmpfile();
+    const std::string path = (s.dir / "stray.GRF").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGPIPE, SIG_IGN);
+      ::dup2(pipe[1], 1);
+      ::dup2(::fileno(err), 2);
+      ::execl(support::grfdumpPath().c_str(), "grfdump", mode.c_str(), path.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << mode << ' ' << status;
+    EXPECT_EQ(std::ftell(err), 0) << mode;
+    std::fclose(err);
+  }
 }
 
 // Memory stays bounded whatever the input: under an address-space limit of
@@ -441,6 +578,20 @@ TEST(Names, ShownSafelyInXmlAndOnTheTerminal) {
             "grfdump: \\x1B]0;x\\x07\\xC3 \\xE2\\x80\\xAE\u00e9: No such file or directory\n");
   const Outcome listed = grfdump(s.dir, {name, name});
   EXPECT_EQ(listed.standardOutput.substr(0, shown.size() + 9), "==> " + shown + " <==\n");
+
+  // A backslash, which would make one name look like another, and every
+  // control of the text's direction, in headers and SVG titles.
+  const std::string tricky = "a\\x1B\u061c\u200e\u202a\u2066\u2069.GRF";
+  const std::string escaped =
+      "a\\x5Cx1B\\xD8\\x9C\\xE2\\x80\\x8E\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9.GRF";
+  support::writeFile(s.dir / tricky, record(1));
+  support::writeFile(s.dir / "a\x1b", record(1));
+  EXPECT_EQ(lines(grfdump(s.dir, {tricky, "a\x1b"}).standardOutput),
+            (std::vector<std::string>{
+                "==> " + escaped + " <==", "     1  7A B0 48 57 D6 23      0.00999983333418", "",
+                "==> a\\x1B <==", "     1  7A B0 48 57 D6 23      0.00999983333418"}));
+  EXPECT_NE(grfdump(s.dir, {"--svg", tricky}).standardOutput.find(">" + escaped + "</text>"),
+            std::string::npos);
 }
 
 TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
