@@ -1,6 +1,8 @@
 // -r: lines of text back into six-byte records. A line is one record: a
 // listing line or CSV row of grfdump (its number, bytes and, if there, the
 // value they hold), or a decimal number.
+#include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -30,6 +32,58 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
+// The value of each hexadecimal digit, either case, and 0xFF for any other
+// byte: the stored form read without a branch on each digit's kind, which
+// random bytes would make a guess of each.
+constexpr auto HexDigits = [] {
+  std::array<std::uint8_t, 256> t{};
+  t.fill(0xFF);
+  for (std::uint8_t i = 0; i < 10; ++i) t[std::size_t{'0'} + i] = i;
+  for (std::uint8_t i = 0; i < 6; ++i) {
+    t[std::size_t{'A'} + i] = static_cast<std::uint8_t>(10 + i);
+    t[std::size_t{'a'} + i] = static_cast<std::uint8_t>(10 + i);
+  }
+  return t;
+}();
+
+// The stored form from the HexLength characters at `text`, as writeHex
+// writes them (either case); nothing for any other text.
+std::optional<numeric::SixByteReal> hexBytes(const char* text) {
+  std::uint64_t stored = 0;
+  unsigned bad = 0;
+  for (std::size_t i = 0; i < numeric::SixByteReal::StoredSize; ++i) {
+    const unsigned high = HexDigits[static_cast<unsigned char>(text[3 * i])];
+    const unsigned low = HexDigits[static_cast<unsigned char>(text[3 * i + 1])];
+    bad |= (high | low) & 0xF0;
+    if (i != 0) bad |= static_cast<unsigned char>(text[3 * i - 1] ^ ' ');
+    stored |= std::uint64_t{high << 4 | low} << (8 * i);
+  }
+  if (bad != 0) return std::nullopt;
+  return numeric::SixByteReal::fromStored(stored);
+}
+
+// The number of spaces and tabs at the start of `s`. On a listing line they
+// are as many as the value is short of its column's width, a number that
+// varies from line to line: they are counted eight at a time where the
+// bytes of a word are in the order of the text.
+std::size_t leadingBlanks(std::string_view s) {
+  std::size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t Ones = 0x0101'0101'0101'0101, Low7 = 0x7F7F'7F7F'7F7F'7F7F;
+    // The top bit of each byte that is not zero.
+    const auto nonZero = [](std::uint64_t x) { return (((x & Low7) + Low7) | x) & ~Low7; };
+    while (s.size() - n >= sizeof(std::uint64_t)) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + n, sizeof w);
+      const std::uint64_t notBlank = nonZero(w ^ (' ' * Ones)) & nonZero(w ^ ('\t' * Ones));
+      if (notBlank != 0) return n + static_cast<std::size_t>(std::countr_zero(notBlank)) / 8;
+      n += sizeof w;
+    }
+  }
+  while (n < s.size() && isBlank(s[n])) ++n;
+  return n;
+}
+
 // What one line stands for.
 struct LineRecord {
   enum class Kind {
@@ -55,9 +109,13 @@ bool sameValue(const numeric::SixByteReal& a, const numeric::SixByteReal& b) {
 LineRecord checked(const numeric::SixByteReal& record, std::string_view value) {
   if (value.empty()) return {LineRecord::Kind::Record, record};
   char shortest[numeric::MaxShortestLength];
-  const char* end = numeric::writeShortest(record, shortest);
-  if (std::string_view(shortest, static_cast<std::size_t>(end - shortest)) == value)
-    return {LineRecord::Kind::Record, record};
+  const auto length = static_cast<std::size_t>(numeric::writeShortest(record, shortest) - shortest);
+  // Compared in line: a call to compare a few bytes costs more than they do.
+  bool same = length == value.size();
+  for (std::size_t i = 0; same && i < length; ++i) same = shortest[i] == value[i];
+  if (same) return {LineRecord::Kind::Record, record};
+  // More columns than a value, such as a seventh byte, make no record.
+  if (value.find_first_of(" \t") != std::string_view::npos) return {LineRecord::Kind::Unknown};
   const auto read = numeric::parseDecimal(value);
   if (read && read->ok() && sameValue(read->value, record))
     return {LineRecord::Kind::Record, record};
@@ -66,55 +124,67 @@ LineRecord checked(const numeric::SixByteReal& record, std::string_view value) {
 
 // A listing line, "1  7A B0 48 57 D6 23  0.00999983333418  [note]", or a CSV
 // row, "1,7A B0 48 57 D6 23,0.00999983333418,[note]", the value and note
-// columns optional; the note only of a zero with stray bytes.
-std::optional<LineRecord> bytesLine(std::string_view line) {
+// columns optional; the note only of a zero with stray bytes. Unknown for
+// any other line.
+LineRecord bytesLine(std::string_view line) {
+  constexpr LineRecord None{LineRecord::Kind::Unknown};
   std::size_t at = 0;
   while (at < line.size() && isDigit(line[at])) ++at;
-  if (at == 0 || at == line.size()) return std::nullopt;
+  if (at == 0 || at == line.size()) return None;
   const bool csv = line[at] == ',';
   if (csv) {
     ++at;
   } else {
-    if (!isBlank(line[at])) return std::nullopt;
+    if (!isBlank(line[at])) return None;
     while (at < line.size() && isBlank(line[at])) ++at;
   }
-  const auto record = numeric::parseHex(line.substr(at, numeric::HexLength));
-  if (!record) return std::nullopt;
+  if (line.size() - at < numeric::HexLength) return None;
+  const auto record = hexBytes(line.data() + at);
+  if (!record) return None;
   std::string_view rest = line.substr(at + numeric::HexLength);
-  if (rest.empty()) return LineRecord{LineRecord::Kind::Record, *record};
+  if (rest.empty()) return {LineRecord::Kind::Record, *record};
 
   // The value, then the note.
   std::string_view value, note;
   if (csv) {
-    if (rest[0] != ',') return std::nullopt;
+    if (rest[0] != ',') return None;
     rest.remove_prefix(1);
     const std::size_t comma = rest.find(',');
     value = rest.substr(0, comma);
     if (comma != std::string_view::npos) note = rest.substr(comma + 1);
   } else {
-    if (!isBlank(rest[0])) return std::nullopt;
-    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
-    std::size_t blank = 0;
-    while (blank < rest.size() && !isBlank(rest[blank])) ++blank;
-    value = rest.substr(0, blank);
-    note = rest.substr(blank);
-    while (!note.empty() && isBlank(note.front())) note.remove_prefix(1);
+    // The line has no blanks at its end: the note is its end, if there.
+    if (!isBlank(rest[0])) return None;
+    if (rest.back() == StrayNote.back() && rest.ends_with(StrayNote)) {
+      note = rest.substr(rest.size() - StrayNote.size());
+      rest = trimmed(rest.substr(0, rest.size() - note.size()));
+    }
+    value = rest.substr(leadingBlanks(rest));
   }
-  if (!note.empty() && (note != StrayNote || !numeric::hasStrayBytes(*record))) return std::nullopt;
+  if (!note.empty() && (note != StrayNote || !numeric::hasStrayBytes(*record))) return None;
   return checked(*record, value);
+}
+
+// A line holding just a decimal number.
+LineRecord decimalLine(std::string_view line) {
+  const auto value = numeric::parseDecimal(line);
+  if (!value) return {LineRecord::Kind::Unknown};
+  if (!value->ok()) return {LineRecord::Kind::TooLarge};
+  return {LineRecord::Kind::Record, value->value};
 }
 
 LineRecord recordOfLine(std::string_view line) {
   line = trimmed(line);
-  if (line.empty() || line == CsvHeader.substr(0, CsvHeader.size() - 1) ||
-      (line.starts_with("==> ") && line.ends_with(" <==")))
+  if (line.empty()) return {LineRecord::Kind::Nothing};
+  // The lines that start otherwise than with a digit are few: the header
+  // row and the headers above the files.
+  if (!isDigit(line[0]) && (line == CsvHeader.substr(0, CsvHeader.size() - 1) ||
+                            (line.starts_with("==> ") && line.ends_with(" <=="))))
     return {LineRecord::Kind::Nothing};
-  if (const auto l = bytesLine(line)) return *l;
-  if (const auto value = numeric::parseDecimal(line)) {
-    if (!value->ok()) return {LineRecord::Kind::TooLarge};
-    return {LineRecord::Kind::Record, value->value};
-  }
-  return {LineRecord::Kind::Unknown};
+  // One object returned, made in place by the callee.
+  LineRecord l = bytesLine(line);
+  if (l.kind == LineRecord::Kind::Unknown) l = decimalLine(line);
+  return l;
 }
 
 // Text as it may be shown in a message: cut short, made printable.
@@ -187,8 +257,8 @@ bool Reverse::line(std::string_view text) {
   switch (l.kind) {
     case LineRecord::Kind::Record: {
       char* to = context_.out.room(RecordSize);
-      const auto b = l.record.bytes();
-      std::memcpy(to, b.data(), RecordSize);
+      const std::uint64_t stored = l.record.stored();
+      for (std::size_t i = 0; i < RecordSize; ++i) to[i] = static_cast<char>(stored >> (8 * i));
       context_.out.commit(to + RecordSize);
       return true;
     }

@@ -325,22 +325,27 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
 
   // Taken: a UTF-8 byte-order mark before the first line; a value column
   // spelled otherwise than grfdump writes it that reads back to the bytes; a
-  // zero with stray bytes beside its value, 0, and its note.
+  // zero with stray bytes beside its value, 0, and its note; digits in small
+  // letters; runs of spaces and tabs of any length.
   support::writeFile(dir / "good.txt",
                      "\xEF\xBB\xBF"
                      "1.5e-3\n"
                      "1  81 00 00 00 00 00  1.000e0\n"
                      "2,7A B0 48 57 D6 23,+0.0099998333341800\n"
                      "3  00 12 34 56 78 9A  0  zero with stray bytes\n"
-                     "4,00 12 34 56 78 9A,-0.0,zero with stray bytes\n");
+                     "4,00 12 34 56 78 9A,-0.0,zero with stray bytes\n"
+                     "5\t7a b0 48 57 d6 23 \t  \t    \t  0.00999983333418\n"
+                     "6 81 00 00 00 00 00\t1\n");
   const Outcome good = grfdump(dir, {"-r", "good.txt"});
   EXPECT_EQ(good.exitStatus, 0) << good.standardError;
   EXPECT_EQ(good.standardOutput, std::string("\x77\x54\xE3\xA5\x9B\x44"
                                              "\x81\0\0\0\0\0"
                                              "\x7A\xB0\x48\x57\xD6\x23"
                                              "\0\x12\x34\x56\x78\x9A"
-                                             "\0\x12\x34\x56\x78\x9A",
-                                             30));
+                                             "\0\x12\x34\x56\x78\x9A"
+                                             "\x7A\xB0\x48\x57\xD6\x23"
+                                             "\x81\0\0\0\0\0",
+                                             42));
 
   struct Case {
     std::string text;
@@ -373,6 +378,8 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
        0},
       {"1  7A B0 48 57 D6 23 7A B0 48 57 D6 23     0.00999983333418\n", "", 0},
       {"1,7A B0 48 57 D6 23,0.00999983333418,,\n", "", 0},
+      {"1  7A B0 48 57 D6 2G\n", "", 0},
+      {"1  7A B0 48 57 D6\t23\n", "", 0},
       {"1  81 00 00 00 00 00  1  zero with stray bytes\n", "", 0},
       // A value column that does not read back to the bytes beside it.
       {"1,81 00 00 00 00 00,1,\n1,7A B0 48 57 D6 23,garbage\n",
