@@ -1,13 +1,16 @@
 // -r: lines of text back into six-byte records. A line is one record: a
 // listing line or CSV row of grfdump (its number, bytes and, if there, the
 // value they hold), or a decimal number.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/utf8.hpp"
 #include "grfdump/listing.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
@@ -194,6 +197,67 @@ std::string quoted(std::string_view text) {
   return '\'' + printableName(text.substr(0, Longest)) + (cut ? "...'" : "'");
 }
 
+// Text in UTF-16, as Windows editors save "Unicode", to UTF-8 as it comes:
+// code units of two bytes in the order of `bigEndian`, a pair of surrogates
+// for a character above U+FFFF; what is not a character becomes U+FFFD.
+class FromUtf16 {
+ public:
+  explicit FromUtf16(bool bigEndian) : bigEndian_(bigEndian) {}
+
+  // The UTF-8 of `bytes` after those before; valid until the next call.
+  std::string_view convert(std::span<const std::uint8_t> bytes);
+  // What is left at the end of the input: half a code unit or a lone
+  // surrogate, as U+FFFD.
+  std::string_view end();
+
+ private:
+  void unit(char32_t u);
+
+  bool bigEndian_;
+  std::string text_;
+  int half_ = -1;           // the first byte of a code unit cut by a read
+  char32_t surrogate_ = 0;  // a high surrogate waiting for the low one
+};
+
+std::string_view FromUtf16::convert(std::span<const std::uint8_t> bytes) {
+  text_.clear();
+  for (const std::uint8_t b : bytes) {
+    if (half_ < 0) {
+      half_ = b;
+      continue;
+    }
+    const auto first = static_cast<char32_t>(half_), second = char32_t{b};
+    unit(bigEndian_ ? first << 8 | second : second << 8 | first);
+    half_ = -1;
+  }
+  return text_;
+}
+
+std::string_view FromUtf16::end() {
+  text_.clear();
+  if (half_ >= 0 || surrogate_ != 0) console::appendUtf8(text_, U'\uFFFD');
+  half_ = -1;
+  surrogate_ = 0;
+  return text_;
+}
+
+void FromUtf16::unit(char32_t u) {
+  const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
+  if (surrogate_ != 0) {
+    const char32_t pending = surrogate_;
+    surrogate_ = 0;
+    if (low) {
+      console::appendUtf8(text_, 0x10000 + ((pending - 0xD800) << 10) + (u - 0xDC00));
+      return;
+    }
+    console::appendUtf8(text_, U'\uFFFD');
+  }
+  if (high)
+    surrogate_ = u;
+  else
+    console::appendUtf8(text_, low ? U'\uFFFD' : u);
+}
+
 class Reverse final : public Report {
  public:
   explicit Reverse(const Context& c) : context_(c) {}
@@ -202,6 +266,8 @@ class Reverse final : public Report {
   Verdict finish() override;
 
  private:
+  // The lines of UTF-8 text, as it comes.
+  Taken lines(std::string_view text);
   // Writes the record of the next line, `text` without its newline. False
   // when it is none, with the message said.
   bool line(std::string_view text);
@@ -209,12 +275,34 @@ class Reverse final : public Report {
   Taken tooLong();
 
   Context context_;
+  // Until the input's first two bytes have come, they, or the one that has:
+  // a byte-order mark of UTF-16 there says that the text is UTF-16.
+  std::string start_;
+  bool started_ = false;
+  std::optional<FromUtf16> utf16_;
   std::string partial_;  // the start of a line cut by a read
   std::uint64_t lines_ = 0;
 };
 
 Taken Reverse::take(std::span<const std::uint8_t> bytes) {
-  const auto* text = reinterpret_cast<const char*>(bytes.data());
+  if (!started_) {
+    const std::size_t more = std::min(2 - start_.size(), bytes.size());
+    start_.append(reinterpret_cast<const char*>(bytes.data()), more);
+    bytes = bytes.subspan(more);
+    if (start_.size() < 2) return Taken::More;
+    started_ = true;
+    if (start_ == "\xFF\xFE" || start_ == "\xFE\xFF") {
+      utf16_.emplace(start_[0] == '\xFE');
+    } else if (const Taken t = lines(start_); t != Taken::More) {
+      return t;
+    }
+  }
+  if (utf16_) return lines(utf16_->convert(bytes));
+  return lines({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+Taken Reverse::lines(std::string_view bytes) {
+  const char* text = bytes.data();
   const char* const end = text + bytes.size();
   while (text != end) {
     const auto* newline =
@@ -237,22 +325,19 @@ Taken Reverse::take(std::span<const std::uint8_t> bytes) {
 }
 
 Report::Verdict Reverse::finish() {
-  // The last line may have no newline.
+  // What is left: the one byte of a one-byte input, the end of UTF-16 text,
+  // the last line if it has no newline.
+  if (!started_ && lines(start_) != Taken::More) return {ExitTrouble, true};
+  if (utf16_ && lines(utf16_->end()) != Taken::More) return {ExitTrouble, true};
   if (!partial_.empty() && !line(partial_)) return {ExitTrouble, true};
   return {ExitFine};
 }
 
 bool Reverse::line(std::string_view text) {
   ++lines_;
-  if (lines_ == 1) {
-    // A byte-order mark: UTF-8's is passed over, as editors write it; text
-    // in UTF-16 holds every character in two bytes, which this does not read.
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
-      return refuse(
-          "UTF-16 text, which -r does not read: convert it to UTF-8 first "
-          "(iconv -f UTF-16 -t UTF-8)");
-  }
+  // A byte-order mark of UTF-8 is passed over, as editors write it (one of
+  // UTF-16 has been taken already).
+  if (lines_ == 1 && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const LineRecord l = recordOfLine(text);
   switch (l.kind) {
     case LineRecord::Kind::Record: {

@@ -2,11 +2,14 @@
 // spoiled on purpose, devices, pipes, sockets and closed handles.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <random>
@@ -54,6 +57,57 @@ Outcome shell(const TempDir& dir, const std::string& command,
                        .directory = dir.path(),
                        .environment = {{"G", support::grfdumpPath()}, {"P", GRFDUMP_PLAIN}},
                        .limits = limits});
+}
+
+std::string contents(FILE* f) {
+  std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  return text;
+}
+
+// Runs grfdump with `args` and a pipe as standard input, and sends `pieces`
+// into the pipe, each once the one before has been read from it: each read
+// takes one piece.
+Outcome inPieces(const std::vector<std::string>& args, const std::vector<std::string>& pieces) {
+  int in[2];
+  EXPECT_EQ(::pipe(in), 0);
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(::fileno(out), 1);
+    ::dup2(::fileno(err), 2);
+    ::close(in[1]);
+    std::vector<std::string> copy = args;
+    copy.insert(copy.begin(), support::grfdumpPath());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  for (const std::string& piece : pieces) {
+    EXPECT_EQ(::write(in[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    // Until the pipe is empty, or the program has gone (and the pipe stays full).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int left = 1; left > 0 && std::chrono::steady_clock::now() < deadline;) {
+      if (::ioctl(in[1], FIONREAD, &left) != 0) break;
+      if (left > 0) ::poll(nullptr, 0, 1);
+    }
+  }
+  ::close(in[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  Outcome o;
+  o.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  o.standardOutput = contents(out);
+  o.standardError = contents(err);
+  return o;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -303,6 +357,45 @@ TEST(Reverse, CountsWhatReachedTheOutputAndHoldsLinesToTheirLimit) {
             "grfdump: 1 record written before it\n");
 }
 
+// Text in UTF-16 with its byte-order mark, as Windows editors save
+// "Unicode", in either byte order, cut anywhere by the reads of a pipe: the
+// same records, and messages that show the characters, those above U+FFFF
+// (two code units) too.
+TEST(Reverse, ReadsUtf16Text) {
+  const Sampled s;
+  const auto listing = lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput);
+  const std::string text =
+      listing[0] + "\r\n" + listing[1] + "\n" + listing[2] + "\r\n0.5\r\n\U0001F600\r\n";
+  for (const bool bigEndian : {false, true}) {
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size();) {
+      // The one character beyond ASCII, U+1F600, is D83D DE00 in UTF-16.
+      const bool smile = text.compare(i, 4, "\U0001F600") == 0;
+      const std::vector<unsigned> units =
+          smile ? std::vector<unsigned>{0xD83D, 0xDE00} : std::vector<unsigned>{unsigned(text[i])};
+      for (const unsigned u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        utf16 += bigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      i += smile ? 4 : 1;
+    }
+    // The mark cut in two, then pieces of odd sizes: code units and the
+    // pair of surrogates cut too.
+    std::vector<std::string> pieces = {utf16.substr(0, 1)};
+    for (std::size_t at = 1; at < utf16.size(); at += 7) pieces.push_back(utf16.substr(at, 7));
+    const Outcome o = inPieces({"-r"}, pieces);
+    EXPECT_EQ(o.exitStatus, 2) << bigEndian;
+    EXPECT_TRUE(o.standardOutput ==
+                record(1) + record(2) + record(3) + std::string("\x80\0\0\0\0\0", 6))
+        << bigEndian;
+    EXPECT_EQ(o.standardError,
+              "grfdump: standard input:5: '\U0001F600' is no record, listing line or decimal "
+              "number\n"
+              "grfdump: 4 records written before it\n")
+        << bigEndian;
+  }
+}
+
 TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   const TempDir dir;
   support::writeFile(dir / "ties.txt",
@@ -392,14 +485,6 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
        0},
       {"     1  00 12 34 56 78 9A     1  zero with stray bytes\n",
        "grfdump: bad.txt:1: bytes 00 12 34 56 78 9A are 0, not '1'\n"
-       "grfdump: 0 records written before it\n",
-       0},
-      // Text in UTF-16, as Windows editors save "Unicode".
-      {std::string("\xFF\xFE"
-                   "1\0\n\0",
-                   6),
-       "grfdump: bad.txt:1: UTF-16 text, which -r does not read: convert it to UTF-8 first "
-       "(iconv -f UTF-16 -t UTF-8)\n"
        "grfdump: 0 records written before it\n",
        0},
   };
