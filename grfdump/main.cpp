@@ -15,9 +15,13 @@
 
 namespace {
 
-using grfdump::ExitDiffers;
 using grfdump::ExitFine;
 using grfdump::ExitTrouble;
+
+// The option as the usage names it: the short one where there is one.
+std::string optionName(const grfdump::Mode& m) {
+  return std::string(m.alias.empty() ? m.option : m.alias);
+}
 
 // The usage: the synopsis and each mode's line come from the table of modes.
 std::string usage() {
@@ -26,7 +30,7 @@ std::string usage() {
     if (m.option.empty()) {
       lines += "  (no option)   ";
     } else {
-      modes += (modes.empty() ? "" : " | ") + std::string(m.alias.empty() ? m.option : m.alias);
+      modes += (modes.empty() ? "" : " | ") + optionName(m);
       std::string column = m.alias.empty() ? std::string(m.option)
                                            : std::string(m.alias) + ", " + std::string(m.option);
       column.resize(14, ' ');
@@ -88,7 +92,7 @@ grfdump::Report::Verdict read(const grfdump::Mode& mode, const Source& s, grfdum
   const auto report = mode.make({s.name, out, messages});
   for (;;) {
     const host::ReadSome r = host::readSome(s.handle, buffer);
-    if (r.error != 0 && !out.failed()) {
+    if (r.error != 0) {
       report->abandon();
       messages.say(s.name + ": " + host::errorText(r.error));
       return {ExitTrouble};
@@ -153,7 +157,7 @@ int main(int argc, char** argv) {
     for (const grfdump::Mode& m : grfdump::modes()) {
       if (m.option.empty()) continue;
       if (arg == m.option || (!m.alias.empty() && arg == m.alias)) chosen = &m;
-      all += (all.empty() ? "" : ", ") + std::string(m.alias.empty() ? m.option : m.alias);
+      all += (all.empty() ? "" : ", ") + optionName(m);
     }
     if (chosen == nullptr)
       return usageError(messages, "unknown option '" + grfdump::printableName(arg) + "'");
