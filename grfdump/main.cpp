@@ -59,8 +59,9 @@ std::string usage() {
          "Exit status: 0 done (with --check: each file is exactly what sampler\n"
          "writes), 1 a file differs, 2 a file cannot be read, is empty or is not a\n"
          "whole number of records, a line is no record, output failed, or the\n"
-         "command line is wrong. Each trouble is one line on standard error; -r\n"
-         "adds a second with the number of records written before it.\n";
+         "command line is wrong. Each trouble is one line on standard error naming\n"
+         "the file; two for a line that -r cannot read (the second with the number\n"
+         "of records written before it) and for a wrong command line.\n";
 }
 
 // One input: a named file or standard input.
