@@ -498,6 +498,11 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
       EXPECT_EQ(o.standardError, c.error) << c.text;
     EXPECT_EQ(o.standardOutput.size(), RecordSize * c.written) << c.text;
   }
+  // A line that is no record ends the run: the files after it are not read,
+  // so that no record is missing from the middle of the output.
+  const Outcome stopped = grfdump(dir, {"-r", "bad.txt", "good.txt"});
+  EXPECT_EQ(stopped.exitStatus, 2);
+  EXPECT_EQ(stopped.standardOutput, "");
 }
 
 // ----------------------------------------------------------------------------
@@ -526,6 +531,10 @@ TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.standardError, c.error) << c.args[0];
   }
+  // A message comes after the output before it, where both go to one place.
+  EXPECT_EQ(shell(s.dir, "$G Graphic.GRF . 2>&1 | tail -n 2").standardOutput,
+            "==> . <==\ngrfdump: .: Is a directory\n");
+
   // The good file after the missing one is still listed, its header first.
   EXPECT_EQ(grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.substr(0, 20),
             "==> Graphic.GRF <==\n");
