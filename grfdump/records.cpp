@@ -35,13 +35,13 @@ Taken RecordReport::take(std::span<const std::uint8_t> bytes) {
     partSize_ += rest;
     bytes = bytes.subspan(rest);
     if (partSize_ < RecordSize) return Taken::More;
-    records_[count++] = numeric::SixByteReal(part_);
+    records_[count++] = numeric::fromBytes(part_);
     partSize_ = 0;
   }
   for (; bytes.size() >= RecordSize; bytes = bytes.subspan(RecordSize)) {
     numeric::SixByteReal::Bytes b;
     std::memcpy(b.data(), bytes.data(), RecordSize);
-    records_[count++] = numeric::SixByteReal(b);
+    records_[count++] = numeric::fromBytes(b);
     if (count == records_.size()) {
       if (hand(count) == Taken::Settled) return Taken::Settled;
       count = 0;

@@ -17,13 +17,13 @@ namespace grfdump {
 namespace {
 
 constexpr int PlotRows = 16;
-constexpr std::uint64_t MaxColumns = 1000;
+constexpr std::size_t MaxColumns = 1000;
 // Narrower than this, the plot goes without its labels to fit.
-constexpr std::uint64_t LabelledColumns = 10;
+constexpr std::size_t LabelledColumns = 10;
 
 // The width to draw in: the terminal's; else COLUMNS, as shells set it, a
 // positive count; else 80. Taken to at most MaxColumns.
-std::uint64_t plotColumns() {
+std::size_t plotColumns() {
   std::uint64_t columns = 80;
   const int terminal = host::terminalSize(host::StandardOutput).columns;
   if (terminal > 0) {
@@ -37,7 +37,7 @@ std::uint64_t plotColumns() {
     if (digits && error == std::errc::result_out_of_range) columns = MaxColumns;
     if (digits && error == std::errc() && parsed > 0) columns = parsed;
   }
-  return std::min(columns, MaxColumns);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(columns, MaxColumns));
 }
 
 class TextPlot final : public RecordReport {
@@ -72,24 +72,24 @@ int TextPlot::show() {
     l = axis.label(tick);
     labelWidth = std::max(labelWidth, l.size());
   }
-  const std::uint64_t columns = plotColumns();
+  const std::size_t columns = plotColumns();
   const bool labelled = columns >= labelWidth + 1 + LabelledColumns;
-  const std::uint64_t width = labelled ? columns - labelWidth - 1 : columns;
-  const std::uint64_t across = unicode_ ? 2 * width : width;
+  const std::size_t width = labelled ? columns - labelWidth - 1 : columns;
+  const std::size_t across = unicode_ ? 2 * width : width;
 
   // The dot rows hit in each dot column: those from the lowest to the
   // highest value of the buckets there; a bucket goes where its first record does.
   std::vector<Span> columnSpans(across, Span{0, 0, 0, 0});
   const auto& spans = buckets_.spans();
   for (std::size_t b = 0; b < spans.size(); ++b) {
-    Span& s = columnSpans[b * buckets_.width() * across / n];
+    Span& s = columnSpans[static_cast<std::size_t>(b * buckets_.width() * across / n)];
     if (s.lowAt == 0)
       s = spans[b];
     else
       s.merge(spans[b]);
   }
   std::vector<std::uint64_t> dots(across);
-  for (std::uint64_t x = 0; x < across; ++x) {
+  for (std::size_t x = 0; x < across; ++x) {
     if (columnSpans[x].lowAt == 0) continue;
     for (int y = dotRow(columnSpans[x].high); y <= dotRow(columnSpans[x].low); ++y)
       dots[x] |= std::uint64_t{1} << y;
@@ -97,21 +97,21 @@ int TextPlot::show() {
 
   // Bits of the braille dots, by row within the cell and column.
   constexpr unsigned BrailleBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-  const auto hit = [&](std::uint64_t x, int y) { return (dots[x] >> y & 1) != 0; };
+  const auto hit = [&](std::size_t x, int y) { return (dots[x] >> y & 1) != 0; };
   for (int row = 0; row < PlotRows; ++row) {
     std::string line;
     if (labelled) {
       const std::string& l = labels[static_cast<std::size_t>(row)];
       line.append(labelWidth - l.size(), ' ').append(l) += ' ';
     }
-    for (std::uint64_t c = 0; c < width; ++c) {
+    for (std::size_t c = 0; c < width; ++c) {
       if (!unicode_) {
         line += hit(c, row) ? '*' : ' ';
         continue;
       }
       unsigned bits = 0;
       for (int dy = 0; dy < 4; ++dy)
-        for (std::uint64_t dx = 0; dx < 2; ++dx)
+        for (std::size_t dx = 0; dx < 2; ++dx)
           if (hit(2 * c + dx, 4 * row + dy)) bits |= BrailleBits[dy][dx];
       if (bits == 0)
         line += ' ';
