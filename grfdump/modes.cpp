@@ -15,17 +15,29 @@ std::unique_ptr<Report> makeReverse(const Context&);
 namespace {
 
 constexpr std::array Table = {
-    Mode{"", "", "one line per record: number, stored bytes, value", false, true, makeListing},
-    Mode{"--csv", "", "the same as CSV, with a header row", false, true, makeCsv},
-    Mode{"--check", "", "compares every record with the sample sampler writes", false, false,
-         makeCheck},
-    Mode{"--plot", "", "draws the samples in the terminal, the axis fitted to them", false, true,
-         makeTextPlot},
-    Mode{"--svg", "", "writes the plot of one file as an SVG image", true, false, makeSvgPlot},
-    Mode{"--reverse", "-r",
-         "writes six-byte records for lines of text: listing lines\n"
-         "and CSV rows of grfdump, or decimal numbers",
-         false, false, makeReverse},
+    Mode{.help = "one line per record: number, stored bytes, value",
+         .headed = true,
+         .make = makeListing},
+    Mode{.option = "--csv",
+         .help = "the same as CSV, with a header row",
+         .headed = true,
+         .make = makeCsv},
+    Mode{.option = "--check",
+         .help = "compares every record with the sample sampler writes",
+         .make = makeCheck},
+    Mode{.option = "--plot",
+         .help = "draws the samples in the terminal, the axis fitted to them",
+         .headed = true,
+         .make = makeTextPlot},
+    Mode{.option = "--svg",
+         .help = "writes the plot of one file as an SVG image",
+         .oneFile = true,
+         .make = makeSvgPlot},
+    Mode{.option = "--reverse",
+         .alias = "-r",
+         .help = "writes six-byte records for lines of text: listing lines\n"
+                 "and CSV rows of grfdump, or decimal numbers",
+         .make = makeReverse},
 };
 
 }  // namespace

@@ -11,12 +11,12 @@
 namespace grfdump {
 
 struct Mode {
-  std::string_view option;  // "--csv"; empty for the mode that needs none
-  std::string_view alias;   // a short option ("-r"), or empty
-  std::string_view help;    // what it does, lines after the first indented
-  bool oneFile;             // draws a single input, so takes one file at a time
-  bool headed;              // several files each under "==> NAME <==", as head
-  std::unique_ptr<Report> (*make)(const Context&);
+  std::string_view option = {};  // "--csv"; empty for the mode that needs none
+  std::string_view alias = {};   // a short option ("-r"), or empty
+  std::string_view help = {};    // what it does, lines after the first indented
+  bool oneFile = false;          // draws a single input, so takes one file at a time
+  bool headed = false;           // several files each under "==> NAME <==", as head
+  std::unique_ptr<Report> (*make)(const Context&) = nullptr;  // a report for each input
 };
 
 // Every mode, the one chosen by no option first.
