@@ -106,6 +106,26 @@ bool sameValue(const numeric::SixByteReal& a, const numeric::SixByteReal& b) {
   return a == b || (a.isZero() && b.isZero());
 }
 
+// The `n` bytes at `a` and at `b` are the same. In line, as a call costs
+// more than the compare, and for 8 to 24 bytes in three words, whose places
+// depend on n alone, without a branch on where the bytes end.
+bool sameText(const char* a, const char* b, std::size_t n) {
+  if (n < sizeof(std::uint64_t) || n > 3 * sizeof(std::uint64_t)) {
+    bool same = true;
+    for (std::size_t i = 0; i < n; ++i) same &= a[i] == b[i];
+    return same;
+  }
+  const auto word = [](const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  };
+  const std::size_t middle = n > 2 * sizeof(std::uint64_t) ? sizeof(std::uint64_t) : 0;
+  const std::size_t last = n - sizeof(std::uint64_t);
+  return ((word(a) ^ word(b)) | (word(a + middle) ^ word(b + middle)) |
+          (word(a + last) ^ word(b + last))) == 0;
+}
+
 // Bytes and the value column beside them. The value is checked by printing
 // the bytes' shortest decimal, which a listing holds, and only when the text
 // differs, by reading it.
@@ -113,10 +133,8 @@ LineRecord checked(const numeric::SixByteReal& record, std::string_view value) {
   if (value.empty()) return {LineRecord::Kind::Record, record};
   char shortest[numeric::MaxShortestLength];
   const auto length = static_cast<std::size_t>(numeric::writeShortest(record, shortest) - shortest);
-  // Compared in line: a call to compare a few bytes costs more than they do.
-  bool same = length == value.size();
-  for (std::size_t i = 0; same && i < length; ++i) same = shortest[i] == value[i];
-  if (same) return {LineRecord::Kind::Record, record};
+  if (length == value.size() && sameText(shortest, value.data(), length))
+    return {LineRecord::Kind::Record, record};
   // More columns than a value, such as a seventh byte, make no record.
   if (value.find_first_of(" \t") != std::string_view::npos) return {LineRecord::Kind::Unknown};
   const auto read = numeric::parseDecimal(value);

@@ -479,6 +479,26 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
        "grfdump: bad.txt:2: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not 'garbage'\n"
        "grfdump: 1 record written before it\n",
        1},
+      // As long as the value of the bytes, unlike it in any place.
+      {"     1  7A B0 48 57 D6 23      0.00999983333419\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not "
+       "'0.00999983333419'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,7A B0 48 57 D6 23,0.00999984333418\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not "
+       "'0.00999984333418'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,2D B1 37 A5 7F FA,-1.0117558576995e-25\n",
+       "grfdump: bad.txt:1: bytes 2D B1 37 A5 7F FA are -1.0117558476995e-25, not "
+       "'-1.0117558576995e-25'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,81 00 00 00 00 00,2\n",
+       "grfdump: bad.txt:1: bytes 81 00 00 00 00 00 are 1, not '2'\n"
+       "grfdump: 0 records written before it\n",
+       0},
       {"     1  7A B0 48 57 D6 23     0.5\n",
        "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not '0.5'\n"
        "grfdump: 0 records written before it\n",
