@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "console/utf8.hpp"
+#include "utf8/utf8.hpp"
 
 namespace grfdump {
 
@@ -32,14 +32,14 @@ std::string count(std::uint64_t n, std::string_view noun) {
 std::string printableName(std::string_view name) {
   std::string s;
   while (!name.empty()) {
-    const auto d = console::decodeUtf8(name);
-    const bool printable = d && isPrintable(d->character);
-    if (printable) {
-      s.append(name.substr(0, d->length));
-      name.remove_prefix(d->length);
+    const utf8::Decoded d = utf8::decode(name);
+    const bool whole = d.status == utf8::Decoded::Status::Whole;
+    if (whole && isPrintable(d.character)) {
+      s.append(name.substr(0, d.length));
+      name.remove_prefix(d.length);
       continue;
     }
-    const std::size_t length = d ? d->length : 1;
+    const std::size_t length = whole ? d.length : 1;
     for (std::size_t i = 0; i < length; ++i) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[i]));

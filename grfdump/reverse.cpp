@@ -10,12 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/utf8.hpp"
 #include "grfdump/listing.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
 #include "numeric/decimal.hpp"
 #include "numeric/stored_form.hpp"
+#include "utf8/utf8.hpp"
 
 namespace grfdump {
 
@@ -253,7 +253,7 @@ std::string_view FromUtf16::convert(std::span<const std::uint8_t> bytes) {
 
 std::string_view FromUtf16::end() {
   text_.clear();
-  if (half_ >= 0 || surrogate_ != 0) console::appendUtf8(text_, U'\uFFFD');
+  if (half_ >= 0 || surrogate_ != 0) utf8::append(text_, U'\uFFFD');
   half_ = -1;
   surrogate_ = 0;
   return text_;
@@ -265,15 +265,15 @@ void FromUtf16::unit(char32_t u) {
     const char32_t pending = surrogate_;
     surrogate_ = 0;
     if (low) {
-      console::appendUtf8(text_, 0x10000 + ((pending - 0xD800) << 10) + (u - 0xDC00));
+      utf8::append(text_, 0x10000 + ((pending - 0xD800) << 10) + (u - 0xDC00));
       return;
     }
-    console::appendUtf8(text_, U'\uFFFD');
+    utf8::append(text_, U'\uFFFD');
   }
   if (high)
     surrogate_ = u;
   else
-    console::appendUtf8(text_, low ? U'\uFFFD' : u);
+    utf8::append(text_, low ? U'\uFFFD' : u);
 }
 
 class Reverse final : public Report {

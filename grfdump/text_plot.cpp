@@ -7,10 +7,10 @@
 #include <memory>
 #include <string_view>
 
-#include "console/utf8.hpp"
 #include "grfdump/plot.hpp"
 #include "host/process.hpp"
 #include "host/terminal.hpp"
+#include "utf8/utf8.hpp"
 
 namespace grfdump {
 
@@ -116,7 +116,7 @@ int TextPlot::show() {
       if (bits == 0)
         line += ' ';
       else
-        console::appendUtf8(line, U'\u2800' + bits);
+        utf8::append(line, U'\u2800' + bits);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     context().out.write(line);
