@@ -389,6 +389,17 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
     return writeBytes(writeBytes(out + 2, Zeros, static_cast<std::size_t>(-leading - 1)), digits,
                       length);
   }
+  if (length >= 12) {
+    // The text is five bytes longer than its digits, so all sixteen bytes fit
+    // from out + 1 on: the first digit is put before them, the point in its
+    // place, and the exponent over the zeros after the last digit.
+    store(out + 1, lowHalf(digits), 8);  // "1.2345678901234e-05"
+    store(out + 9, highHalf(digits), 8);
+    out[0] = static_cast<char>(lowHalf(digits));
+    out[1] = '.';
+    store(out + 1 + length, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
+    return out + length + 5;
+  }
   *out++ = static_cast<char>(lowHalf(digits));  // "1.234e-05", "1e+38"
   if (length > 1) {
     *out++ = '.';

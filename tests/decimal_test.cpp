@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -61,9 +63,25 @@ SixByteReal randomValue(std::mt19937_64& rng) {
 // The shortest decimal of `a` reads back to it; the two decimals one digit
 // shorter on either side of it do not (nor then does any shorter one); and
 // of the decimals as long as it that read back, none is nearer.
+// Its text is those digits as printf's %g shows them (the C library's
+// reading and printing of doubles, which hold 15 digits), and writeShortest
+// touches no byte past the text.
 void expectShortest(const SixByteReal& stored) {
   const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
   const std::string text = numeric::shortest(stored);
+  const numeric::Decimal d = numeric::shortestDecimal(stored);
+  const std::string decimal =
+      (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%.15g", std::strtod(decimal.c_str(), nullptr));
+  ASSERT_EQ(text, printed) << hex(a) << " is " << decimal;
+  constexpr char Untouched = '#';
+  char buffer[numeric::MaxShortestLength + 16];
+  std::memset(buffer, Untouched, sizeof buffer);
+  const char* const end = numeric::writeShortest(stored, buffer);
+  ASSERT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), text);
+  for (const char* p = end; p != buffer + sizeof buffer; ++p)
+    ASSERT_EQ(*p, Untouched) << hex(a) << " shown as " << text << ": byte " << (p - buffer);
   ASSERT_EQ(readBack(text), a) << hex(a) << " shown as " << text;
   const auto parsed = numeric::parseDecimal(text);
   ASSERT_TRUE(parsed && parsed->ok()) << text;
