@@ -168,6 +168,27 @@ TEST(ShortestDecimal, EveryExponentWithSignificandPatterns) {
   }
 }
 
+// A decimal of a few digits comes back as itself from the value it reads
+// as: nothing shorter lies that near. Half of those values lie below their
+// decimal, whose digits then carry over the value's own at that exponent
+// (0.1 from 0.09999999999996...), across up to all of them.
+TEST(ShortestDecimal, ShortDecimalsComeBackAsThemselves) {
+  const std::uint64_t mantissas[] = {1,  2,   3,   5,     7,     9,     11,
+                                     99, 125, 999, 12345, 99999, 999999};  // no zero at the end
+  for (int exponent = -45; exponent <= 38; ++exponent) {
+    for (const std::uint64_t m : mantissas) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(exponent);
+      const auto parsed = numeric::parseDecimal(text);
+      ASSERT_TRUE(parsed) << text;
+      if (!parsed->ok() || parsed->value.isZero()) continue;  // beyond the range
+      expectShortest(parsed->value);
+      const numeric::Decimal d = numeric::shortestDecimal(parsed->value);
+      EXPECT_EQ(std::to_string(d.digits) + "e" + std::to_string(d.exponent), text)
+          << hex(parsed->value);
+    }
+  }
+}
+
 TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
   for (int k = 1; k <= 1260; ++k) expectShortest(oracle::sine(oracle::sampleArgument(k)));
   std::mt19937_64 rng(40);
