@@ -189,8 +189,8 @@ int main(int argc, char** argv) {
   std::optional<Mode> mode;
   std::vector<std::string> files;
   bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+  for (const std::string& word : host::arguments(argc, argv)) {
+    const std::string_view arg = word;
     std::optional<Mode> chosen;
     if (!options || arg == "-" || !arg.starts_with("-")) {
       files.emplace_back(arg);

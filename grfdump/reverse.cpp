@@ -52,6 +52,7 @@ std::string quoted(std::string_view line) {
 }  // namespace
 
 LineRecord recordOfLine(std::string_view line) noexcept {
+  if (line.starts_with('\x1A')) return {LineRecord::Kind::End};
   line = trimmed(line);
   if (line.empty() || line == CsvHeader.substr(0, CsvHeader.size() - 1) ||
       (line.starts_with("==> ") && line.ends_with(" <==")))
@@ -121,6 +122,7 @@ ReverseResult reverse(int handle, const std::string& name, Output& out, std::uin
           break;
         }
         case LineRecord::Kind::Nothing: break;
+        case LineRecord::Kind::End: return ReverseResult::Done;
         case LineRecord::Kind::TooLarge:
           return fail(quoted(trimmed(line)) + " is beyond the largest value");
         case LineRecord::Kind::Unknown:

@@ -18,6 +18,7 @@ struct LineRecord {
     Nothing,   // an empty line, the CSV header or the "==> NAME <==" above a file
     TooLarge,  // a decimal beyond the largest value
     Unknown,   // none of these
+    End,       // Ctrl-Z at its start: the end of the text, as DOS text files have it
   };
   Kind kind;
   numeric::SixByteReal record{};
@@ -28,8 +29,9 @@ struct LineRecord {
 // and tabs around the text, and a carriage return at its end, do not count.
 LineRecord recordOfLine(std::string_view line) noexcept;
 
-// Turns the lines read from `handle` into records on `out`. Stops at the
-// first line that is no record, or at a read error, with a message on
+// Turns the lines read from `handle` into records on `out`, up to the end of
+// the text (a line that begins with Ctrl-Z, or the end of the input). Stops
+// at the first line that is no record, or at a read error, with a message on
 // standard error naming `name` and the line; `written` counts the records
 // written so far, over every file.
 enum class ReverseResult { Done, BadLine, ReadError };

@@ -13,6 +13,10 @@
 
 namespace host {
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 void ensureStandardHandles() noexcept {
   for (int fd = StandardInput; fd <= StandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0) continue;

@@ -25,4 +25,11 @@ if [ "$(id -u)" -eq 0 ]; then
   chown 65534:65534 "$prefix-nobody"
   make_prefix "$prefix-nobody" setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp
 fi
+# A Russian locale beside them (for LOCPATH), where wine takes code pages
+# 1251 and 866 and its Russian messages from: the machine may have none.
+if [ ! -f "$prefix-locale/ru_RU.UTF-8/LC_CTYPE" ] && command -v localedef >/dev/null 2>&1; then
+  mkdir -p "$prefix-locale"
+  localedef -i ru_RU -f UTF-8 "$prefix-locale/ru_RU.UTF-8" ||
+    echo "no Russian locale in $prefix-locale: the tests that need it are skipped"
+fi
 echo "wine prefixes ready in $prefix"

@@ -59,7 +59,8 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
       {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},  // as they are
       {112, 101}, {39, 101},                                  // disk full, handle disk full
       {19, 150},  {21, 152}, {29, 160}, {31, 162},            // device errors: 131 more
-      {0, 162},   {32, 162}, {87, 162}, {1000, 162},          // unknown: general failure
+      {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
+      {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
@@ -190,6 +191,185 @@ TEST(WindowsGrfdump, ChecksTheFileOfARun) {
                                     .windows = true,
                                     .directory = dir.path()});
   EXPECT_EQ(bad.exitStatus, 2);
+}
+
+// ----------------------------------------------------------------------------
+// grfdump.exe as the Linux build: names beyond the code page, wildcards,
+// system texts, line ends.
+// ----------------------------------------------------------------------------
+
+Outcome grfdumpExe(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const support::Environment& environment = {}) {
+  std::vector<std::string> argv = {support::windowsGrfdumpPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return support::run(
+      {.argv = argv, .windows = true, .directory = dir.path(), .environment = environment});
+}
+
+Outcome grfdumpLinux(const TempDir& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {support::grfdumpPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return support::run({.argv = argv, .directory = dir.path()});
+}
+
+// Wine with a Russian locale: ANSI code page 1251, OEM 866, Russian system
+// messages; nullopt where no such locale could be made beside the prefix.
+std::optional<support::Environment> russian() {
+  for (const auto& [name, value] : support::wineEnvironment(false)) {
+    const fs::path locale = value + "-locale";
+    if (name == "WINEPREFIX" && fs::exists(locale / "ru_RU.UTF-8" / "LC_CTYPE"))
+      return support::Environment{{"LOCPATH", locale.string()}, {"LC_ALL", "ru_RU.UTF-8"}};
+  }
+  return std::nullopt;
+}
+
+void expectSame(const Outcome& windows, const Outcome& linux, const std::string& what) {
+  EXPECT_EQ(windows.exitStatus, linux.exitStatus) << what << ": " << windows.standardError;
+  EXPECT_EQ(windows.standardOutput, linux.standardOutput) << what;
+  EXPECT_EQ(windows.standardError, linux.standardError) << what;
+}
+
+TEST(WindowsGrfdump, NamesBeyondTheCodePageOpenAndShowAsOnLinux) {
+  SKIP_WITHOUT_WINE();
+  const auto ru = russian();
+  const std::string deep = std::string(130, 'x') + "/" + std::string(130, 'y') + "/";
+  struct Case {
+    std::string name;
+    bool russian;  // under code page 1251
+  };
+  const Case cases[] = {
+      {"Файл.GRF", false},            // no ANSI character for any letter
+      {"日本 x.GRF", false},          // nor here, with a space
+      {"café.GRF", true},             // best fit would make it cafe.GRF, another file
+      {deep + "Длинный.GRF", false},  // longer than MAX_PATH
+  };
+  for (const Case& c : cases) {
+    if (c.russian && !ru) {
+      ADD_FAILURE() << "no Russian locale beside the wine prefix";
+      continue;
+    }
+    const TempDir dir;
+    fs::create_directories((dir / c.name).parent_path());
+    support::writeFile(dir / c.name, expected());
+    support::writeFile(dir / "cafe.GRF", "decoy");
+    const support::Environment environment = c.russian ? *ru : support::Environment{};
+    for (const char* mode : {"--check", "--svg"}) {
+      const Outcome o = grfdumpExe(dir, {mode, c.name}, environment);
+      expectSame(o, grfdumpLinux(dir, {mode, c.name}), std::string(mode) + " " + c.name);
+      EXPECT_NE(o.standardOutput.find(c.name), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(WindowsGrfdump, SystemTextsAreUtf8LikeTheRest) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  Outcome o = grfdumpExe(dir, {"Нет.GRF"});
+  EXPECT_EQ(o.exitStatus, 2);
+  EXPECT_EQ(o.standardError, "grfdump: Нет.GRF: File not found.\n");  // one line end, LF
+  if (const auto ru = russian()) {
+    o = grfdumpExe(dir, {"Нет.GRF"}, *ru);
+    EXPECT_EQ(o.standardError, "grfdump: Нет.GRF: Файл не найден.\n");
+  } else {
+    ADD_FAILURE() << "no Russian locale beside the wine prefix";
+  }
+}
+
+TEST(WindowsGrfdump, WildcardsMatchSortedAndAPatternOfNothingIsAMissingFile) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF"}) {
+    fs::create_directories((dir / name).parent_path());
+    support::writeFile(dir / name, expected());
+  }
+  support::writeFile(dir / "other.GRF", "not matched");
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;  // as the shell of the Linux build expands it
+  };
+  const Case cases[] = {
+      {"lin*.GRF", {"lin1.GRF", "lin10.GRF", "lin2.GRF"}},
+      {"lin?.GRF", {"lin1.GRF", "lin2.GRF"}},
+      {"sub/*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},  // the directory as given
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expanded = {"--check"};
+    expanded.insert(expanded.end(), c.names.begin(), c.names.end());
+    expectSame(grfdumpExe(dir, {"--check", c.pattern}), grfdumpLinux(dir, expanded), c.pattern);
+  }
+  const Outcome none = grfdumpExe(dir, {"--check", "nothing*.GRF"});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_EQ(none.standardOutput, "");
+  EXPECT_EQ(none.standardError, "grfdump: nothing*.GRF: File not found.\n");
+}
+
+TEST(WindowsGrfdump, DirectoriesAndTextEndsAsOnLinux) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  fs::create_directory(dir / "dir");
+  support::writeFile(dir / "copied.txt", "1\r\n2\r\n\x1A");  // as copy /a writes it
+  support::writeFile(dir / "cut.txt", "1\n\x1A\n3\n");       // nothing read after the end
+  support::writeFile(dir / "bad.txt", "1\nx\x1A\n");         // not at the start of a line
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::size_t records;  // written to standard output by -r
+  };
+  const Case cases[] = {
+      {{"--csv", "dir"}, 2, 0},
+      {{"dir"}, 2, 0},
+      {{"--check", "dir"}, 2, 0},
+      {{"-r", "copied.txt"}, 0, 2},
+      {{"-r", "cut.txt", "copied.txt"}, 0, 3},
+      {{"-r", "bad.txt"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome windows = grfdumpExe(dir, c.arguments);
+    expectSame(windows, grfdumpLinux(dir, c.arguments), c.arguments.back());
+    EXPECT_EQ(windows.exitStatus, c.status) << c.arguments.back();
+    if (c.arguments[0] == "-r") {
+      EXPECT_EQ(windows.standardOutput.size(), 6 * c.records) << c.arguments.back();
+    }
+  }
+}
+
+TEST(WindowsGrfdump, AFileHeldByAnotherProgramIsASharingViolation) {
+  SKIP_WITHOUT_WINE();
+  const std::string holder =
+      (fs::path(support::windowsHelperPath()).parent_path() / "hold_file.exe").string();
+  const TempDir dir;
+  const Outcome sampler = support::run(
+      {.argv = {holder, "Graphic.GRF", support::windowsPath(support::windowsProgramPath())},
+       .windows = true,
+       .directory = dir.path()});
+  EXPECT_EQ(sampler.exitStatus, 163);
+  EXPECT_EQ(sampler.standardOutput, "Runtime error 163 at 0000:004A.\r\n");
+
+  const Outcome reader =
+      support::run({.argv = {holder, "Graphic.GRF",
+                             support::windowsPath(support::windowsGrfdumpPath()), "Graphic.GRF"},
+                    .windows = true,
+                    .directory = dir.path()});
+  EXPECT_EQ(reader.exitStatus, 2);
+  EXPECT_EQ(reader.standardError, "grfdump: Graphic.GRF: Sharing violation.\n");
+}
+
+TEST(WindowsGrfdump, AReaderThatGoesAwayEndsItQuietly) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += expected();  // far more listing than a pipe holds
+  support::writeFile(dir / "many.GRF", many);
+  std::string command = "{";
+  for (const std::string& word : support::windowsCommand(support::windowsGrfdumpPath()))
+    command += " '" + word + "'";
+  command += " many.GRF 2>error; echo $? >status; } | head -c 1 >/dev/null";
+  const Outcome o = support::run({.argv = {"sh", "-c", command},
+                                  .directory = dir.path(),
+                                  .environment = support::wineEnvironment(false)});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(support::readFile(dir / "status"), "2\n");  // as the Linux build: output failed
+  EXPECT_EQ(support::readFile(dir / "error"), "");
 }
 
 }  // namespace
