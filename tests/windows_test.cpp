@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/support/editor_keys.hpp"
@@ -78,11 +79,19 @@ TEST(WindowsHost, CharacterSetsByCodePage) {
   };
   const Case cases[] = {
       {"UTF-8", "CP866", "D0A4D0B0", "94A0"},  // Фа
-      {"CP866", "UTF-8", "94A0", "D0A4D0B0"},    {"UTF-8", "KOI8-R", "D0A4", "E6"},
-      {"UTF-8", "UTF-32LE", "D0A4", "24040000"}, {"KOI8-R", "UTF-32LE", "E6", "24040000"},
+      {"CP866", "UTF-8", "94A0", "D0A4D0B0"},
+      {"UTF-8", "KOI8-R", "D0A4", "E6"},
+      {"UTF-8", "UTF-32LE", "D0A4", "24040000"},
+      {"KOI8-R", "UTF-32LE", "E6", "24040000"},
       {"UTF-8", "ISO-8859-1", "D0A4", "failed"},  // no Cyrillic there
       {"UTF-8", "CP866", "FF", "failed"},         // not UTF-8
       {"UTF-8", "no-such-set", "41", "failed"},
+      // UTF-8 of four bytes is two UTF-16 units; surrogates and overlong forms are no UTF-8.
+      {"UTF-8", "UTF-32LE", "F09F9880", "00F60100"},
+      {"UTF-32LE", "UTF-8", "00F60100", "F09F9880"},
+      {"UTF-8", "CP866", "EDA080", "failed"},
+      {"UTF-8", "CP866", "C0AF", "failed"},
+      {"UTF-8", "CP866", "D0", "failed"},  // cut short
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"convert", c.from, c.to, c.in}), std::string(c.out) + "\r\n")
@@ -544,6 +553,104 @@ TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
     }
     EXPECT_EQ(support::readFile(out / "stdout"), c.report) << c.name;
     expectModesPutBack(dir, c.name);
+  }
+}
+
+}  // namespace console_cases
+
+namespace console_cases {
+
+// The command line that runs grfdump.exe with `arguments`, for the helper's --run.
+std::string grfdumpCommand(const std::string& arguments) {
+  return "\"" + support::windowsPath(support::windowsGrfdumpPath()) + "\" " + arguments;
+}
+
+TEST(WindowsConsole, GrfdumpShowsItsTextWhateverTheCodePage) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  support::writeFile(dir / "Файл.GRF", expected());
+  // The plot as the Linux build draws it, 80 columns wide.
+  const Outcome linux = support::run({.argv = {support::grfdumpPath(), "--plot", "Файл.GRF"},
+                                      .directory = dir.path(),
+                                      .environment = {{"COLUMNS", "80"}, {"LC_ALL", "C.UTF-8"}}});
+  ASSERT_EQ(linux.exitStatus, 0);
+  for (const char* codePage : {"437", "866", "65001"}) {
+    TerminalSession check(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("--check Файл.GRF")}});
+    EXPECT_EQ(check.wait(), 0) << codePage;
+    EXPECT_TRUE(check.row(0).starts_with("Файл.GRF: 1260 of 1260 records are ")) << codePage << "\n"
+                                                                                 << check.screen();
+
+    TerminalSession plot(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("--plot Файл.GRF")}});
+    EXPECT_EQ(plot.wait(), 0) << codePage;
+    std::istringstream lines(linux.standardOutput);
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      EXPECT_EQ(plot.row(row), line) << codePage << ", row " << row << "\n" << plot.screen();
+    }
+  }
+}
+
+TEST(WindowsConsole, TextWrittenInPiecesShowsWholeCharacters) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    std::vector<std::string> pieces;  // one write each, in hex
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"D0", "A4D0", "B0"}, "Фа"},  // a character cut between two writes, twice
+      {{"41FF42", "E2", "A0", "80"}, "A\uFFFDB\u2800"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    std::string command = "\"" + support::windowsPath(support::windowsHostCheckPath()) + "\" write";
+    for (const std::string& piece : c.pieces) command += " " + piece;
+    TerminalSession t({.directory = dir.path(), .windows = true, .helper = {"--run", command}});
+    EXPECT_EQ(t.wait(), 0);
+    EXPECT_EQ(t.row(0), c.shown) << t.screen();
+  }
+}
+
+TEST(WindowsConsole, CtrlZEnterEndsGrfdumpReadingTheConsole) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  TerminalSession t(
+      {.directory = dir.path(),
+       .standardOutput = dir / "made.GRF",
+       .windows = true,
+       .helper = {"--keys-when", "keys-now", "0.5\\r\\z\\r", "--run", grfdumpCommand("-r")}});
+  ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+  support::writeFile(dir / "keys-now", "");
+  EXPECT_EQ(t.wait(), 0) << t.screen();
+  EXPECT_EQ(support::readFile(dir / "made.GRF").size(), 6u);
+}
+
+TEST(WindowsConsole, KeysOfTheWindowsConsole) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* name;
+    const char* keys;  // as console_helper.exe takes them
+    const char* line;  // the line shown when Enter ends it
+  };
+  const Case cases[] = {
+      // Esc erases the line at once: the key right behind it is a key of its own.
+      {"Esc", "ab\\ec\\r", "c"},
+      {"Esc, Esc", "ab\\e\\ec\\r", "c"},
+      // The character of Alt and the keypad comes as Alt is let go.
+      {"Alt+numpad", "a\\a0444\\a0416\\r", "aфЖ"},
+  };
+  for (const Case& c : cases) {
+    Session s({.helper = {"--keys-when", "keys-now", c.keys}});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name << "\n" << s.terminal.screen();
+    support::writeFile(s.dir / "keys-now", "");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+    EXPECT_EQ(s.terminal.row(1), c.line) << c.name << "\n" << s.terminal.screen();
   }
 }
 

@@ -29,7 +29,6 @@ struct ConsoleState {
   int pendingLength = 0;      // how many of them there are
   int pendingNext = 0;        // the next one to hand out
   int repeats = 0;            // more of the same key to come (a key held down)
-  wchar_t high = 0;           // the first half of a character outside the BMP, its second to come
   bool escapeAlone = false;   // the Esc key was handed out: no sequence follows it
   windows::ConsoleTail tail;  // of a character the last write ended in the middle of
 };
@@ -58,9 +57,9 @@ bool isCursorOrFunctionKey(WORD key) {
          (key >= VK_F1 && key <= VK_F24) || key == VK_CANCEL || key == VK_PAUSE;
 }
 
-// The character of UTF-16 units `units` as the UTF-8 bytes a terminal would send.
-void setPending(std::wstring_view units) {
-  const std::string bytes = windows::toUtf8(units);
+// A character of the BMP as the UTF-8 bytes a terminal would send.
+void setPending(wchar_t c) {
+  const std::string bytes = windows::toUtf8({&c, 1});
   state.pendingLength = 0;
   for (const char b : bytes) state.pending[state.pendingLength++] = b;
   state.pendingNext = 0;
@@ -81,28 +80,15 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 13;
   } else if (code == VK_BACK) {
     c = 8;
-  } else if (isCursorOrFunctionKey(code) || unit == 0) {
-    return;  // a key without a character
+  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+    // A key without a character, or half of a character outside the BMP
+    // (none of which code page 866 has).
+    return;
   } else {
     c = unit;
   }
   state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
-  // A character outside the BMP comes in two records, one for each half.
-  const wchar_t high = state.high;
-  state.high = 0;
-  if (c >= 0xD800 && c <= 0xDBFF) {
-    state.high = c;
-    state.repeats = 0;
-    return;
-  }
-  if (c >= 0xDC00 && c <= 0xDFFF) {
-    if (high == 0) return;  // half of nothing
-    const wchar_t pair[2] = {high, c};
-    setPending({pair, 2});
-    state.repeats = 0;
-    return;
-  }
-  setPending({&c, 1});
+  setPending(c);
   state.escapeAlone = code == VK_ESCAPE;
   if (state.escapeAlone) state.repeats = 0;  // a held Esc erases no more than one
 }
@@ -119,7 +105,6 @@ bool nextPendingByte(std::uint8_t& byte) {
 
 void dropPending() {
   state.pendingLength = state.pendingNext = state.repeats = 0;
-  state.high = 0;
   state.escapeAlone = false;
 }
 
