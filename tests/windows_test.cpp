@@ -619,16 +619,30 @@ TEST(WindowsConsole, TextWrittenInPiecesShowsWholeCharacters) {
 
 TEST(WindowsConsole, CtrlZEnterEndsGrfdumpReadingTheConsole) {
   SKIP_WITHOUT_WINE();
-  const TempDir dir;
-  TerminalSession t(
-      {.directory = dir.path(),
-       .standardOutput = dir / "made.GRF",
-       .windows = true,
-       .helper = {"--keys-when", "keys-now", "0.5\\r\\z\\r", "--run", grfdumpCommand("-r")}});
-  ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
-  support::writeFile(dir / "keys-now", "");
-  EXPECT_EQ(t.wait(), 0) << t.screen();
-  EXPECT_EQ(support::readFile(dir / "made.GRF").size(), 6u);
+  {
+    const TempDir dir;
+    TerminalSession t(
+        {.directory = dir.path(),
+         .standardOutput = dir / "made.GRF",
+         .windows = true,
+         .helper = {"--keys-when", "keys-now", "0.5\\r\\z\\r", "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(t.wait(), 0) << t.screen();
+    EXPECT_EQ(support::readFile(dir / "made.GRF").size(), 6u);
+  }
+  {
+    // The end of the input for every reader: no bytes at all here.
+    const TempDir dir;
+    TerminalSession t(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--keys-when", "keys-now", "\\z\\r", "--run", grfdumpCommand("")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(t.wait(), 2);
+    EXPECT_TRUE(t.waitForText("grfdump: standard input: empty file")) << t.screen();
+  }
 }
 
 TEST(WindowsConsole, KeysOfTheWindowsConsole) {
