@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "host/installed_handlers.hpp"
 #include "host/terminal.hpp"
 
 namespace host {
@@ -41,8 +42,7 @@ struct SignalState {
   volatile std::sig_atomic_t resized = 0;    // SIGWINCH came, not yet taken
   volatile std::sig_atomic_t continued = 0;  // a stop ended, not yet taken
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler
-  FaultHandler onDivideFault = nullptr;      // called for SIGFPE
-  bool installed = false;                    // the program's handlers are in place
+  InstalledHandlers handlers;                // in place or not, with the SIGFPE action
   SavedHandler saved[HandledCount] = {};     // every signal handled, with its old handler
   sigset_t handled;                          // all of them: blocked while any handler runs
 };
@@ -88,7 +88,7 @@ void onResize(int) {
 }
 
 void onDivideFault(int) {
-  if (state.onDivideFault != nullptr) state.onDivideFault();
+  if (state.handlers.onDivideFault != nullptr) state.handlers.onDivideFault();
   ::_exit(200);  // not reached: the fault handler ends the process
 }
 
@@ -125,9 +125,7 @@ bool wasIgnored(const SavedHandler& h) {
 }  // namespace
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
-  if (state.installed) return;
-  state.installed = true;
-  state.onDivideFault = onDivideFaultHandler;
+  if (!state.handlers.install(onDivideFaultHandler)) return;
   if (::pipe2(state.wake, O_CLOEXEC | O_NONBLOCK) < 0) state.wake[0] = state.wake[1] = -1;
 
   sigemptyset(&state.handled);
@@ -166,9 +164,8 @@ void endJobControl() noexcept {
 }
 
 void restoreSignalHandlers() noexcept {
-  if (!state.installed) return;
+  if (!state.handlers.restore()) return;
   for (const auto& h : state.saved) ::sigaction(h.signal, &h.action, nullptr);
-  state.installed = false;
 }
 
 bool interruptPending() noexcept { return state.interrupt != 0; }

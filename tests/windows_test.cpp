@@ -98,6 +98,18 @@ TEST(WindowsHost, CharacterSetsByCodePage) {
         << c.from << " -> " << c.to << " " << c.in;
 }
 
+TEST(WindowsHost, EveryNameSurvivesTheWayThroughUtf8) {
+  SKIP_WITHOUT_WINE();
+  const std::pair<const char*, const char*> cases[] = {
+      {"0046D83DDE00", "46F09F9880 0046D83DDE00"},  // a pair: one character of four bytes
+      {"0041D800", "41EDA080 0041D800"},            // a lone first half, as Windows names allow
+      {"DC000041", "EDB08041 DC000041"},            // a lone second half
+      {"DBFFDC00", "F48FB080 DBFFDC00"},            // U+10FC00, not two halves
+  };
+  for (const auto& [units, expected] : cases)
+    EXPECT_EQ(hostCheck({"name", units}), std::string(expected) + "\r\n") << units;
+}
+
 // ----------------------------------------------------------------------------
 // Without a console: standard error out, standard input in.
 // ----------------------------------------------------------------------------

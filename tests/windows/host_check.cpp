@@ -1,6 +1,9 @@
 // host_check.exe: the Windows host's tables, for the tests under wine.
 //   host_check error N                   the I/O result for system error N
 //   host_check convert FROM TO HEXBYTES  the bytes converted, in hex, or "failed"
+//   host_check name HEXUNITS             a name of UTF-16 units (four hex digits
+//                                        each) in UTF-8, in hex, and the units
+//                                        that UTF-8 gives back
 //   host_check write HEXBYTES...         each argument's bytes, one write each, to
 //                                        standard output
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "host/file.hpp"
 #include "host/process.hpp"
 #include "host/stream.hpp"
+#include "host/windows/utf16.hpp"
 
 namespace {
 
@@ -38,6 +42,18 @@ int main(int argc, char** argv) {
       return 0;
     }
     for (const char c : out) std::printf("%02X", static_cast<unsigned char>(c));
+    std::printf("\n");
+    return 0;
+  }
+  if (command == "name" && argc == 3) {
+    std::wstring units;
+    for (const char* p = argv[2]; std::string_view(p).size() >= 4; p += 4)
+      units += static_cast<wchar_t>(std::stoi(std::string(p, 4), nullptr, 16));
+    const std::string utf8 = host::windows::toUtf8(units);
+    for (const char c : utf8) std::printf("%02X", static_cast<unsigned char>(c));
+    std::printf(" ");
+    for (const wchar_t u : host::windows::toUtf16(utf8))
+      std::printf("%04X", static_cast<unsigned>(u));
     std::printf("\n");
     return 0;
   }
