@@ -89,7 +89,9 @@ void takeKey(const KEY_EVENT_RECORD& key) {
   }
   state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
   setPending(c);
-  state.escapeAlone = code == VK_ESCAPE;
+  // Without virtual terminal input the console sends no sequences: an ESC
+  // is the Esc key, however it came.
+  state.escapeAlone = c == 0x1B;
   if (state.escapeAlone) state.repeats = 0;  // a held Esc erases no more than one
 }
 
