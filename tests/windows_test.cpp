@@ -597,6 +597,28 @@ TEST(WindowsConsole, GrfdumpShowsItsTextWhateverTheCodePage) {
     EXPECT_TRUE(check.row(0).starts_with("Файл.GRF: 1260 of 1260 records are ")) << codePage << "\n"
                                                                                  << check.screen();
 
+    // Messages, names in them, and typed text come as they are too.
+    TerminalSession missing(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("Нет.GRF")}});
+    EXPECT_EQ(missing.wait(), 2) << codePage;
+    EXPECT_EQ(missing.row(0), "grfdump: Нет.GRF: File not found.") << codePage;
+
+    TerminalSession typed({.directory = dir.path(),
+                           .windows = true,
+                           .helper = {"--code-page", codePage, "--keys-when", "keys-now", "Фа\\r",
+                                      "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(typed.waitFor([&] { return (typed.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(typed.wait(), 2) << codePage;
+    EXPECT_EQ(typed.row(0), "Фа") << codePage;
+    EXPECT_EQ(typed.row(1),
+              "grfdump: standard input:1: 'Фа' is no record, listing line or decimal number")
+        << codePage << "\n"
+        << typed.screen();
+    fs::remove(dir / "keys-now");
+
     TerminalSession plot(
         {.directory = dir.path(),
          .windows = true,
