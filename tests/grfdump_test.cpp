@@ -254,7 +254,8 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
                      "1.0000000000009094947017729282379150390625\n"
                      "  1.0000000000009094947017729282379150390624999\t\r\n"
                      "\n"
-                     "-1\n0.01\n1.5e-3\n");
+                     "-1\n0.01\n1.5e-3\n"
+                     "\x1A\r\n1e39\n");  // Ctrl-Z ends the text, as DOS text files end
   const Outcome ties = grfdump(dir, {"-r", "ties.txt"});
   EXPECT_EQ(ties.exitStatus, 0) << ties.standardError;
   std::string hex;
@@ -286,6 +287,10 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
        "grfdump: bad.txt:1: '1  7A B0 48 57 D6' is no record, listing line or decimal number\n"
        "grfdump: 0 records written before it\n",
        0},
+      {"1\nx\x1A\n",  // Ctrl-Z ends the text only at the start of a line
+       "grfdump: bad.txt:2: 'x\\x1A' is no record, listing line or decimal number\n"
+       "grfdump: 1 record written before it\n",
+       1},
       {"1e5\n\x1b[2J" + std::string(50, 'x') + "\n",
        "grfdump: bad.txt:2: '\\x1B[2J" + std::string(36, 'x') +
            "...' is no record, listing line or decimal number\n"
