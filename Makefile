@@ -20,6 +20,12 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
 	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
 	wine wine64
+# The cross tests (label cross, `make cross`): the programs built for other
+# Debian architectures with their cross compilers and run under qemu-user.
+CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-linux-gnu \
+	s390x-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu
+CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user
+TEST_PACKAGES += $(CROSS_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
@@ -32,7 +38,7 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 jobs = $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(JOBS))
 cmake_build = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
-.PHONY: run test bench build windows install uninstall package clean
+.PHONY: run test cross bench build windows install uninstall package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
@@ -53,6 +59,13 @@ test:
 	cmake --preset test
 	$(cmake_build) --preset test -j $(jobs)
 	JOBS=$(jobs) ctest --preset test -j $(jobs)
+
+# Only the cross tests: build/test/cross/ARCH holds each architecture's build.
+cross:
+	@./tools/ensure-packages $(TEST_PACKAGES)
+	cmake --preset test
+	$(cmake_build) --preset test -j $(jobs) --target cross_test
+	JOBS=$(jobs) ctest --preset test -j $(jobs) -L cross
 
 bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)

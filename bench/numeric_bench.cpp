@@ -18,7 +18,7 @@ namespace {
 
 using numeric::SixByteReal;
 
-constexpr SixByteReal Hundred{{0x87, 0x00, 0x00, 0x00, 0x00, 0x48}};
+constexpr SixByteReal Hundred = numeric::fromBytes({0x87, 0x00, 0x00, 0x00, 0x00, 0x48});
 constexpr std::size_t Samples = 1260;
 constexpr std::size_t RandomCount = 4096;
 

@@ -10,6 +10,33 @@
 option(SAMPLER_WERROR "Treat compiler warnings as errors" OFF)
 option(SAMPLER_HARDENING "Build with Debian's hardening flags" ON)
 
+# The flags below that not every compiler or target takes (a cross compiler,
+# an older or another compiler) go in only where the compiler takes them;
+# a build without one says so. sampler_supported_flags(var [LINK] flag...)
+# sets var to those of the flags that the compiler (with LINK, its link)
+# takes; flags alike up to an "=" are checked once.
+include(CheckCXXCompilerFlag)
+include(CheckLinkerFlag)
+function(sampler_supported_flags out)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "LINK" "" "")
+  set(taken "")
+  foreach(flag IN LISTS ARG_UNPARSED_ARGUMENTS)
+    string(REGEX REPLACE "=.*" "" name "${flag}")
+    string(MAKE_C_IDENTIFIER "SAMPLER_TAKES${name}" supported)
+    if(ARG_LINK)
+      check_linker_flag(CXX ${flag} ${supported})
+    else()
+      check_cxx_compiler_flag(${flag} ${supported})
+    endif()
+    if(${supported})
+      list(APPEND taken ${flag})
+    else()
+      message(STATUS "The compiler does not take ${name}: built without it")
+    endif()
+  endforeach()
+  set(${out} ${taken} PARENT_SCOPE)
+endfunction()
+
 # Hardening, as Debian builds its packages: fortified libc calls, stack
 # protector and stack clash protection, a position-independent executable and
 # a read-only relocation table bound at start. The sanitized build goes
@@ -20,7 +47,13 @@ if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   set(sampler_hardening ON)
   include(CheckPIESupported)
   check_pie_supported()
+  sampler_supported_flags(sampler_hardening_compile -fstack-protector-strong
+                          -fstack-clash-protection)
+  sampler_supported_flags(sampler_hardening_link LINK -Wl,-z,relro,-z,now)
 endif()
+# The file names recorded in objects (below).
+sampler_supported_flags(sampler_prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                        -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 
 function(sampler_target_options target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_SANITIZE" "" "")
@@ -36,9 +69,9 @@ function(sampler_target_options target)
     # Fortification needs the optimizer; a Debug build goes without it.
     target_compile_options(${target} PRIVATE
       "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
-      -fstack-protector-strong -fstack-clash-protection)
-    if(NOT type STREQUAL "STATIC_LIBRARY")
-      target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+      ${sampler_hardening_compile})
+    if(NOT type STREQUAL "STATIC_LIBRARY" AND sampler_hardening_link)
+      target_link_options(${target} PRIVATE ${sampler_hardening_link})
     endif()
   endif()
 
@@ -54,8 +87,7 @@ function(sampler_target_options target)
   # information and __FILE__). The build tree's map comes after the source
   # tree's: the build tree may lie inside the source tree, and the last
   # matching map wins.
-  target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
-                                           -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  target_compile_options(${target} PRIVATE ${sampler_prefix_maps})
 
   # A sanitized library needs the sanitizers' run-time wherever it is linked.
   if(SAMPLER_SANITIZE AND NOT ARG_NO_SANITIZE)

@@ -40,7 +40,7 @@ void run() {
     if (!y.ok())
       runtime::terminate(static_cast<std::uint16_t>(y.error), locationOf(CheckPoint::Divide));
     value = y.value;
-    check(write(file, value.bytes()), locationOf(CheckPoint::WriteRecord));
+    check(write(file, numeric::toBytes(value)), locationOf(CheckPoint::WriteRecord));
     if (k == SampleCount) break;
   }
   check(close(file), locationOf(CheckPoint::CloseFile));

@@ -95,7 +95,7 @@ TEST(Program, WritesTheSampleFileAndWaitsForALine) {
 
 TEST(Program, RecordsMatchTheSampleStepOfTheLibrary) {
   for (std::int16_t k = 1; k <= sampler::SampleCount; ++k) {
-    const auto bytes = sampler::sample(k).value.bytes();
+    const auto bytes = numeric::toBytes(sampler::sample(k).value);
     ASSERT_EQ(std::string(bytes.begin(), bytes.end()),
               expected().substr(6 * static_cast<std::size_t>(k - 1), 6))
         << k;
