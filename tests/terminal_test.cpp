@@ -2,6 +2,7 @@
 #include "tests/support/terminal.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -307,6 +308,74 @@ TEST(Terminal, RedirectedStandardOutputStaysEmpty) {
   s.terminal.type("\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(support::readFile(out / "stdout"), "");
+}
+
+// ----------------------------------------------------------------------------
+// When the other end misbehaves.
+// ----------------------------------------------------------------------------
+
+TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
+  struct Case {
+    int signal;
+    bool ends;  // else it stops
+  };
+  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGTSTP, false}};
+  for (const Case& c : cases) {
+    const char* name = sigabbrev_np(c.signal);
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << name;
+    // Paste mode on: its end is one more sequence to send on the way out.
+    ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
+    s.terminal.stopReading();
+    ::kill(s.terminal.program(), c.signal);
+    EXPECT_TRUE(s.terminal.await([&] {
+      return c.ends ? s.terminal.ended() : s.terminal.stopped();
+    })) << name
+        << ": blocked on the full terminal";
+    EXPECT_TRUE(s.terminal.await([&] {
+      return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
+    })) << name;
+    s.terminal.resumeReading();
+    if (!c.ends) {
+      s.terminal.signal(SIGCONT);
+      ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
+      s.terminal.type("\r");
+    }
+    EXPECT_EQ(s.terminal.wait(), c.ends ? 128 + c.signal : 0) << name;
+  }
+}
+
+TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  s.terminal.type("\x1b");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+  // The window edge dragged for twice the Esc wait, a resize every few
+  // milliseconds: each one wakes the program. Then a key.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150); ++i) {
+    s.terminal.resize(80 + i % 2, 25);
+    ::usleep(5000);
+  }
+  s.terminal.type("x");
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "x"; }))
+      << "Esc and x read as Alt-x:\n"
+      << s.terminal.screen();
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+}
+
+TEST(Terminal, MultibyteCharactersOfOtherSetsAreTakenWhole) {
+  // Shift_JIS, not installed as a locale: the set the name gives. Zhe (84 47)
+  // is in code page 866, hao (8D 44) is not; both end in an ASCII byte.
+  Session s({.environment = {{"LC_ALL", "ja_JP.SJIS"}}});
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  const std::size_t prompt = s.terminal.output().size();
+  s.terminal.type("\x84\x47\x8d\x44.\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.output().substr(prompt), "\x84\x47.\r\n\x1b[?2004l");
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ std::vector<std::string> matching(std::wstring_view word) {
   return names;
 }
 
+void writeUnchecked(int handle, const char* data, std::size_t size) {
+  [[maybe_unused]] const StreamError ignored =
+      writeAll(handle, {reinterpret_cast<const std::uint8_t*>(data), size});
+}
+
 }  // namespace
 
 std::vector<std::string> arguments(int, char**) {
@@ -69,11 +74,11 @@ void ensureStandardHandles() noexcept {
 }
 
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
-  writeAll(StandardOutput, std::span(reinterpret_cast<const std::uint8_t*>(data), size));
+  writeUnchecked(StandardOutput, data, size);
 }
 
 void writeStandardError(const char* data, std::size_t size) noexcept {
-  writeAll(StandardError, std::span(reinterpret_cast<const std::uint8_t*>(data), size));
+  writeUnchecked(StandardError, data, size);
 }
 
 void exitProcess(int status) noexcept { ::ExitProcess(static_cast<UINT>(status)); }

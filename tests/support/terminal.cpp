@@ -13,8 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/utf8.hpp"
 #include "tests/support/program.hpp"
+#include "utf8/utf8.hpp"
 
 namespace support {
 
@@ -30,8 +30,17 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
   }
-  int unread[2];
-  if (::pipe2(unread, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
+  int unread[2], program[2];
+  if (::pipe2(unread, O_CLOEXEC) < 0 || ::pipe2(program, O_CLOEXEC) < 0)
+    throw std::runtime_error("pipe failed");
+  // The session leader's requests (bringToForeground, takeTerminalAway) and
+  // the program's end, taken by sigwait: held back from before the fork.
+  sigset_t control, before;
+  sigemptyset(&control);
+  sigaddset(&control, SIGUSR1);
+  sigaddset(&control, SIGUSR2);
+  sigaddset(&control, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &control, &before);
   pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
@@ -40,10 +49,13 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     // stays the session leader and passes the program's end on.
     const pid_t job = ::fork();
     if (job == 0) {
-      ::setpgid(0, 0);
-      ::signal(SIGTTOU, SIG_IGN);
-      ::tcsetpgrp(STDIN_FILENO, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
+      ::sigprocmask(SIG_SETMASK, &before, nullptr);
+      if (!options.orphaned) ::setpgid(0, 0);
+      if (!options.background && !options.orphaned) {
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+      }
       // The keys typed ahead: started once the terminal holds them.
       for (int i = 0; i < 2000; ++i) {
         int queued = 0;
@@ -80,8 +92,31 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
       ::execv(args[0], args.data());
       ::_exit(127);
     }
+    if (!options.orphaned) ::setpgid(job, job);  // as the job does: whichever runs first
+    [[maybe_unused]] const auto told = ::write(program[1], &job, sizeof job);
     int status = 0;
-    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    pid_t other = -1;            // the foreground group of takeTerminalAway
+    ::signal(SIGTTOU, SIG_IGN);  // the leader sets the foreground group from any group
+    while (::waitpid(job, &status, WNOHANG) != job) {
+      int request = 0;
+      ::sigwait(&control, &request);
+      if (request == SIGUSR1) {
+        ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
+      } else if (request == SIGUSR2 && other < 0) {
+        other = ::fork();
+        if (other == 0) {
+          ::setpgid(0, 0);
+          ::pause();
+          ::_exit(0);
+        }
+        ::setpgid(other, other);
+        ::tcsetpgrp(STDIN_FILENO, other);
+      }
+    }
+    if (other > 0) {
+      ::kill(other, SIGKILL);
+      ::waitpid(other, nullptr, 0);
     }
     // What a shell would read next: everything still queued, line or not,
     // read as the shell does, in the foreground again.
@@ -106,8 +141,11 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
         n > 0 ? ::write(unread[1], left, static_cast<std::size_t>(n)) : 0;
     ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
   ::close(unread[1]);
+  ::close(program[1]);
   unreadPipe_ = unread[0];
+  programPipe_ = program[0];
   ::tcgetattr(master_, &initial_);
   type(options.typedAhead);
 }
@@ -119,10 +157,15 @@ TerminalSession::~TerminalSession() {
   }
   if (master_ >= 0) ::close(master_);
   if (unreadPipe_ >= 0) ::close(unreadPipe_);
+  if (programPipe_ >= 0) ::close(programPipe_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
 
 bool TerminalSession::pump(int timeoutMs) {
+  if (stalled_) {
+    ::poll(nullptr, 0, timeoutMs);
+    return false;
+  }
   pollfd p{master_, POLLIN, 0};
   if (::poll(&p, 1, timeoutMs) <= 0) return false;
   char buffer[4096];
@@ -160,14 +203,71 @@ void TerminalSession::type(std::string_view bytes) {
 }
 
 bool TerminalSession::stop() {
-  const pid_t job = ::tcgetpgrp(master_);
   signal(SIGTSTP);
-  const std::string stat = "/proc/" + std::to_string(job) + "/stat";
-  return waitFor([&] {
-    const std::string s = readFile(stat);  // "pid (name) state ..."
-    const auto end = s.rfind(')');
-    return end != std::string::npos && end + 2 < s.size() && s[end + 2] == 'T';
-  });
+  return waitFor([&] { return stopped(); });
+}
+
+bool TerminalSession::stopped() {
+  const std::string s = readFile("/proc/" + std::to_string(program()) + "/stat");
+  const auto end = s.rfind(')');  // "pid (name) state ..."
+  return end != std::string::npos && end + 2 < s.size() && s[end + 2] == 'T';
+}
+
+bool TerminalSession::ended() const {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
+pid_t TerminalSession::program() {
+  if (program_ < 0 && ::read(programPipe_, &program_, sizeof program_) != sizeof program_)
+    throw std::runtime_error("no program process");
+  return program_;
+}
+
+pid_t TerminalSession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+
+void TerminalSession::bringToForeground() { ::kill(pid_, SIGUSR1); }
+
+void TerminalSession::takeTerminalAway() { ::kill(pid_, SIGUSR2); }
+
+void TerminalSession::stopReading() {
+  while (pump(0)) {
+  }
+  stalled_ = true;
+  const int fd = ::open(::ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  // Full once not even one byte more goes in and no room has come back for
+  // a while: the kernel takes big writes only into big free blocks, and
+  // moves what was written on to the reading side a moment later.
+  const std::string filler(4096, 'f');
+  for (pollfd room{fd, POLLOUT, 0}; ::poll(&room, 1, 100) == 1;) {
+    for (std::size_t chunk = filler.size(); chunk > 0; chunk /= 8) {
+      while (::write(fd, filler.data(), chunk) > 0) {
+      }
+    }
+  }
+  ::close(fd);
+}
+
+void TerminalSession::resumeReading() { stalled_ = false; }
+
+int TerminalSession::typedUnread() const {
+  const int fd = ::open(::ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  int queued = 0;
+  ::ioctl(fd, FIONREAD, &queued);
+  ::close(fd);
+  return queued;
+}
+
+bool TerminalSession::await(const std::function<bool()>& condition,
+                            std::chrono::milliseconds timeout) {
+  const bool wasStalled = stalled_;
+  stalled_ = true;
+  const bool met = waitFor(condition, timeout);
+  stalled_ = wasStalled;
+  return met;
 }
 
 void TerminalSession::resize(int columns, int rows) {
@@ -200,7 +300,7 @@ std::string TerminalSession::row(int r) const {
   for (int c = 0; c < columns; ++c) {
     const VTermScreenCell cl = cell(r, c);
     if (cl.chars[0] == 0xFFFFFFFF) continue;  // the right half of a wide character
-    s += cl.chars[0] == 0 ? std::string(" ") : console::utf8(cl.chars[0]);
+    s += cl.chars[0] == 0 ? std::string(" ") : utf8::encode(cl.chars[0]);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

@@ -28,6 +28,13 @@ class TerminalSession {
     std::vector<std::pair<std::string, std::string>> environment;
     std::string typedAhead;           // typed before the program starts (ends with a line end)
     std::vector<int> ignoredSignals;  // ignored when it starts, as under nohup or in the background
+    // Started as `sampler &` from an interactive shell: in a process group
+    // of its own that is not the terminal's foreground group.
+    bool background = false;
+    // In the session leader's process group, which is orphaned (the
+    // leader's parent is outside the session), as a program started in the
+    // background of a script is once the script has ended.
+    bool orphaned = false;
     bool windows = false;  // the Windows build under wine, with the terminal as its console
     // Windows: started by console_helper.exe with these options (see
     // tests/windows/console_helper.cpp); empty: started by wine directly.
@@ -60,6 +67,31 @@ class TerminalSession {
   // Output from someone else on the terminal, as the shell's while the
   // program is stopped.
   void writeFromOutside(std::string_view bytes);
+  // As `fg`: the program's group becomes the foreground group and is
+  // continued (background only).
+  void bringToForeground();
+  // As a shell that takes the terminal back: another process group becomes
+  // the foreground group (orphaned only: the program's group is orphaned).
+  void takeTerminalAway();
+  // The terminal's foreground process group now.
+  pid_t foregroundGroup() const;
+  // The program's process.
+  pid_t program();
+  // The program is stopped, or has ended (it may still be reaped by wait).
+  bool stopped();
+  bool ended() const;
+
+  // A terminal that stops reading, as a frozen emulator: its output queue
+  // is filled to the brim and nothing is read from it until resumeReading.
+  void stopReading();
+  void resumeReading();
+  // As waitFor, reading nothing meanwhile.
+  bool await(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // The bytes typed that the program has not read yet.
+  int typedUnread() const;
+
   // Every byte the program has sent to the terminal so far.
   const std::string& output() const { return output_; }
 
@@ -89,7 +121,10 @@ class TerminalSession {
   pid_t pid_ = -1;
   bool windows_ = false;  // wine drives the terminal
   bool ended_ = false;
+  bool stalled_ = false;  // stopReading: the output is left unread
   int status_ = -1;
+  int programPipe_ = -1;  // the session leader sends the program's process id here
+  pid_t program_ = -1;
   termios initial_{};
   int unreadPipe_ = -1;  // the session leader sends the unread input here
   std::string unread_;
