@@ -3,8 +3,6 @@
 #include <windows.h>
 
 #include <cstring>
-#include <iostream>
-#include <streambuf>
 #include <string_view>
 
 #include "host/process.hpp"
@@ -134,28 +132,6 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept {
   }
   return 0;
 }
-
-namespace {
-
-// std::cerr through writeAll as well: shown as it is on a console, whatever
-// its code page, and with the line ends of standard output in a file or a
-// pipe (the C library's text mode would put a CR before each).
-class StandardErrorBuffer : public std::streambuf {
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char byte = traits_type::to_char_type(c);
-    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
-  }
-  std::streamsize xsputn(const char* text, std::streamsize size) override {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text);
-    return writeAll(StandardError, {bytes, static_cast<std::size_t>(size)}) == 0 ? size : 0;
-  }
-};
-// Never destroyed: std::cerr is flushed after every static object is gone.
-const bool standardErrorTaken = (std::cerr.rdbuf(new StandardErrorBuffer), true);
-
-}  // namespace
 
 void closeReading(int handle) noexcept { ::CloseHandle(windows::systemHandle(handle)); }
 
