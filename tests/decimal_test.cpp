@@ -160,6 +160,9 @@ TEST(ParseDecimal, TiesAndNearTiesRoundAsTheNumberTypeDoes) {
       {"-0", "00 00 00 00 00 00"},
       {"0e999999999999", "00 00 00 00 00 00"},
       {"1.5E-3", "77 54 E3 A5 9B 44"},
+      // Just below a midpoint: the quotient's bits past the 64 kept are cut,
+      // not rounded, which would take it up to the midpoint and round it up.
+      {"5902958108875235e5", "C6 EC 01 00 00 00"},
       {"1e-39", "00 00 00 00 00 00"},
       {"1e-99999999999999", "00 00 00 00 00 00"},
       {"1.701411834603e38", "FF FF FF FF FF 7F"},
