@@ -204,13 +204,13 @@ TEST(Terminal, AContinueDrawsTheScreenAgain) {
   // say nothing, and the keys would be typed to the stopped program's shell.
   ASSERT_TRUE(s.terminal.waitForText("sampler\n"));
   s.terminal.signal(SIGCONT);
-  ASSERT_TRUE(s.terminal.waitFor([&] {
-    return s.terminal.screen().find("Stopped") == std::string::npos;
+  // Cleared, then drawn again: the whole picture, cursor and all, or a look
+  // between the two would find the screen empty.
+  EXPECT_TRUE(s.terminal.waitFor([&] {
+    const VTermPos cursor = s.terminal.cursor();
+    return s.terminal.screen() == CompletionLine + "\nabc\n" + std::string(23, '\n') &&
+           cursor.row == 1 && cursor.col == 3;
   })) << s.terminal.screen();
-  EXPECT_EQ(s.terminal.row(0), CompletionLine);
-  EXPECT_EQ(s.terminal.row(1), "abc");
-  EXPECT_EQ(s.terminal.cursor().row, 1);
-  EXPECT_EQ(s.terminal.cursor().col, 3);
   s.terminal.type("d\x7f\x7fz\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.row(1), "abz");
