@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -17,6 +18,106 @@
 #include "tests/support/program.hpp"
 
 namespace support {
+
+namespace {
+
+// Reads exactly `size` bytes, false at an earlier end.
+bool readExactly(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The program, in a process group of its own made the terminal's foreground
+// group, as a shell with job control starts a job, so that a stop really
+// stops it.
+[[noreturn]] void runJob(const TerminalSession::Options& options) {
+  ::setpgid(0, 0);
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(STDIN_FILENO, ::getpid());
+  ::signal(SIGTTOU, SIG_DFL);
+  for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
+  for (const auto& [resource, value] : options.limits) {
+    const rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
+  }
+  if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
+  if (options.standardOutput) {
+    const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) ::_exit(126);
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("TERM", "xterm-256color", 1);
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> argv = {programPath()};
+  if (options.windows) {
+    for (const auto& [name, value] : wineEnvironment(false))
+      ::setenv(name.c_str(), value.c_str(), 1);
+    argv = windowsCommand(windowsProgramPath());
+    if (!options.helper.empty()) {
+      std::vector<std::string> words = options.helper;
+      words.push_back(windowsPath(windowsProgramPath()));
+      argv = windowsCommand(windowsHelperPath(), words);
+    }
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+// The session leader on the terminal `slave`, as the shell: starts the job,
+// sends its pid to `report`, waits for its end and then sends the input it
+// left unread. It leaves the job unreaped: once the leader has gone, the job
+// comes back to the test program, which sees its real end.
+[[noreturn]] void runSession(const TerminalSession::Options& options, int slave, int report) {
+  if (::login_tty(slave) < 0) ::_exit(125);
+  registerGroup(::getpid());
+  closeInheritedDescriptors(report);
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) runJob(options);
+  ::setpgid(job, job);  // as the job does itself, whichever comes first
+  registerGroup(job);
+  closeKeeper();
+  [[maybe_unused]] const auto told = ::write(report, &job, sizeof job);
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(job), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  // What a shell would read next: everything still queued, line or not,
+  // read as the shell does, in the foreground again.
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  termios t{};
+  ::tcgetattr(STDIN_FILENO, &t);
+  termios now = t;
+  now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  now.c_cc[VMIN] = 0;
+  now.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+  // Only what is there now: whatever else still holds the terminal (wine's
+  // console outlives the program for a moment) may set it back to lines,
+  // where a read would wait for one.
+  char left[4096];
+  pollfd queued{STDIN_FILENO, POLLIN, 0};
+  const ssize_t n =
+      ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  [[maybe_unused]] const auto sent = n > 0 ? ::write(report, left, static_cast<std::size_t>(n)) : 0;
+  ::_exit(0);
+}
+
+}  // namespace
 
 TerminalSession::TerminalSession(const Options& options) : windows_(options.windows) {
   vt_ = vterm_new(options.rows, options.columns);
@@ -30,104 +131,84 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
   }
-  int unread[2];
-  if (::pipe2(unread, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    // Like a shell with job control: the program is the foreground job in a
-    // process group of its own, so that a stop really stops it. This process
-    // stays the session leader and passes the program's end on.
-    const pid_t job = ::fork();
-    if (job == 0) {
-      ::setpgid(0, 0);
-      ::signal(SIGTTOU, SIG_IGN);
-      ::tcsetpgrp(STDIN_FILENO, ::getpid());
-      ::signal(SIGTTOU, SIG_DFL);
-      // The keys typed ahead: started once the terminal holds them.
-      for (int i = 0; i < 2000; ++i) {
-        int queued = 0;
-        if (::ioctl(STDIN_FILENO, FIONREAD, &queued) < 0 ||
-            queued >= static_cast<int>(options.typedAhead.size()))
-          break;
-        ::usleep(1000);
-      }
-      for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
-      if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
-      if (options.standardOutput) {
-        const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-      }
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-      ::setenv("TERM", "xterm-256color", 1);
-      for (const auto& [name, value] : options.environment)
-        ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<std::string> argv = {programPath()};
-      if (options.windows) {
-        for (const auto& [name, value] : wineEnvironment(false))
-          ::setenv(name.c_str(), value.c_str(), 1);
-        argv = windowsCommand(windowsProgramPath());
-        if (!options.helper.empty()) {
-          std::vector<std::string> words = options.helper;
-          words.push_back(windowsPath(windowsProgramPath()));
-          argv = windowsCommand(windowsHelperPath(), words);
-        }
-      }
-      std::vector<char*> args;
-      args.reserve(argv.size() + 1);
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(job, &status, 0) < 0 && errno == EINTR) {
-    }
-    // What a shell would read next: everything still queued, line or not,
-    // read as the shell does, in the foreground again.
-    ::signal(SIGTTOU, SIG_IGN);
-    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
-    termios t{};
-    ::tcgetattr(STDIN_FILENO, &t);
-    termios now = t;
-    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    now.c_cc[VMIN] = 0;
-    now.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
-    // Only what is there now: whatever else still holds the terminal (wine's
-    // console outlives the program for a moment) may set it back to lines,
-    // where a read would wait for one.
-    char left[4096];
-    pollfd queued{STDIN_FILENO, POLLIN, 0};
-    const ssize_t n =
-        ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
-    [[maybe_unused]] const auto sent =
-        n > 0 ? ::write(unread[1], left, static_cast<std::size_t>(n)) : 0;
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &size) < 0)
+    throw std::runtime_error("openpty failed");
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  // The baseline, before anything runs on the terminal.
+  ::tcgetattr(slave, &initial_);
+  // The keys typed ahead: through the terminal's line discipline, as it is
+  // now, and queued whole before the program starts.
+  if (!options.typedAhead.empty()) {
+    if (options.typedAhead.back() != '\r' && options.typedAhead.back() != '\n')
+      throw std::invalid_argument("typed-ahead keys end with a line end");
+    type(options.typedAhead);
+    pollfd line{slave, POLLIN, 0};
+    if (::poll(&line, 1, 20'000) != 1) throw std::runtime_error("the typed-ahead keys never came");
   }
-  ::close(unread[1]);
-  unreadPipe_ = unread[0];
-  ::tcgetattr(master_, &initial_);
-  type(options.typedAhead);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
+  prepareChildren();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(master_);
+    runSession(options, slave, report[1]);
+  }
+  ::close(slave);
+  ::close(report[1]);
+  sessionPipe_ = report[0];
+  leader_.emplace(pid);
+  pid_t job = -1;
+  if (!readExactly(sessionPipe_, &job, sizeof job))
+    throw std::runtime_error("the session leader did not start the program");
+  job_.emplace(job);
 }
 
 TerminalSession::~TerminalSession() {
-  if (!ended_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  if (!ended_) finish(std::chrono::steady_clock::now(), false);
   if (master_ >= 0) ::close(master_);
-  if (unreadPipe_ >= 0) ::close(unreadPipe_);
+  if (sessionPipe_ >= 0) ::close(sessionPipe_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
 
-bool TerminalSession::pump(int timeoutMs) {
-  pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) <= 0) return false;
+void TerminalSession::finish(std::chrono::steady_clock::time_point deadline, bool drain) {
+  // The output, read until the session leader has seen the program end.
+  while (!leader_->awaitEnd(std::chrono::steady_clock::now())) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pump(static_cast<int>(left.count()), leader_->endDescriptor());
+  }
+  // The program's group first: a leader killed first would leave it to run
+  // on. The program comes back here once the leader is reaped.
+  job_->kill();
+  leader_->end();
+  ending_ = job_->end();
+  ended_ = true;
+  status_ = ending_.exitStatus >= 0 ? ending_.exitStatus : 128 + ending_.signal;
+  if (!drain) return;
+  // Everything the program wrote: once nothing holds the terminal any more,
+  // reads give what is left, then EIO.
+  const auto drained = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < drained) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        drained - std::chrono::steady_clock::now());
+    if (!pump(static_cast<int>(left.count()))) break;
+  }
+  char left[4096];
+  for (ssize_t n; (n = ::read(sessionPipe_, left, sizeof left)) > 0;)
+    unread_.append(left, static_cast<std::size_t>(n));
+}
+
+bool TerminalSession::pump(int timeoutMs, int alsoWatched) {
+  pollfd p[2] = {{master_, POLLIN, 0}, {alsoWatched, POLLIN, 0}};
+  if (::poll(p, alsoWatched >= 0 ? 2 : 1, timeoutMs) <= 0 || p[0].revents == 0) return false;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;  // EIO: the program has closed the terminal
+  if (n <= 0) return false;  // EIO: nothing holds the terminal any more
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   output_.append(buffer, static_cast<std::size_t>(n));
   return true;
@@ -160,9 +241,8 @@ void TerminalSession::type(std::string_view bytes) {
 }
 
 bool TerminalSession::stop() {
-  const pid_t job = ::tcgetpgrp(master_);
   signal(SIGTSTP);
-  const std::string stat = "/proc/" + std::to_string(job) + "/stat";
+  const std::string stat = "/proc/" + std::to_string(job_->pid()) + "/stat";
   return waitFor([&] {
     const std::string s = readFile(stat);  // "pid (name) state ..."
     const auto end = s.rfind(')');
@@ -189,8 +269,7 @@ void TerminalSession::writeFromOutside(std::string_view bytes) {
 }
 
 void TerminalSession::signal(int number) {
-  const pid_t job = ::tcgetpgrp(master_);  // the program's group, in the foreground
-  ::kill(job > 0 ? -job : pid_, number);
+  if (!ended_) ::kill(-job_->pid(), number);  // unreaped till then: the group is the program's
 }
 
 std::string TerminalSession::row(int r) const {
@@ -227,25 +306,7 @@ VTermScreenCell TerminalSession::cell(int row, int column) const {
 }
 
 int TerminalSession::wait() {
-  if (ended_) return status_;
-  // Drain the output until the program has closed the terminal.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    pump(10);
-  }
-  while (pump(50)) {
-  }
-  char left[4096];
-  for (ssize_t n; (n = ::read(unreadPipe_, left, sizeof left)) > 0;)
-    unread_.append(left, static_cast<std::size_t>(n));
-  ended_ = true;
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);  // as passed on
+  if (!ended_) finish(std::chrono::steady_clock::now() + std::chrono::seconds(20), true);
   return status_;
 }
 
