@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <csignal>
@@ -100,13 +101,29 @@ TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
       SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
       SIGABRT, SIGSEGV, SIGBUS,  SIGILL,  SIGTRAP, SIGSYS,  SIGIO,     SIGPWR,  SIGSTKFLT,
   };
+  // A core wherever the signal's default action leaves one here, as it does
+  // for a shell that the signal ends in the same place.
+  const std::vector<std::pair<int, rlim_t>> cores = {{RLIMIT_CORE, RLIM_INFINITY}};
+  const auto shellLeavesACore = [&](int signal) {
+    const TempDir dir;
+    const support::Outcome o =
+        support::run({.argv = {"sh", "-c", "kill -" + std::to_string(signal) + " $$"},
+                      .directory = dir.path(),
+                      .limits = cores});
+    EXPECT_EQ(o.signal, signal) << sigabbrev_np(signal);
+    return o.coreDumped;
+  };
   // All at once: each waits at its prompt while the others start.
   struct Run {
     TempDir dir;
-    TerminalSession terminal{{.directory = dir.path()}};
+    TerminalSession terminal;
+    explicit Run(const std::vector<std::pair<int, rlim_t>>& limits)
+        : terminal({.directory = dir.path(),
+                    .environment = {{"ASAN_OPTIONS", "disable_coredump=0"}},
+                    .limits = limits}) {}
   };
   std::vector<std::unique_ptr<Run>> runs;
-  for (std::size_t i = 0; i < std::size(signals); ++i) runs.push_back(std::make_unique<Run>());
+  for (std::size_t i = 0; i < std::size(signals); ++i) runs.push_back(std::make_unique<Run>(cores));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     TerminalSession& t = runs[i]->terminal;
     const char* name = sigabbrev_np(signals[i]);
@@ -118,6 +135,8 @@ TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
     TerminalSession& t = runs[i]->terminal;
     const char* name = sigabbrev_np(signals[i]);
     EXPECT_EQ(t.wait(), 128 + signals[i]) << name;
+    EXPECT_EQ(t.ending().signal, signals[i]) << name << ": ended by the signal itself";
+    EXPECT_EQ(t.ending().coreDumped, shellLeavesACore(signals[i])) << name << ": a core";
     EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << name;
   }
 }
