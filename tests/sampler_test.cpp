@@ -132,6 +132,26 @@ TEST(Program, EndOfInputEndsTheWaitAndAClosedInputToo) {
   }
 }
 
+TEST(Program, WithoutATerminalTheLineIsInTheLocalesEncoding) {
+  struct Case {
+    const char* lang;  // none of them installed but C.UTF-8
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ru_RU.KOI8-R", "\xE6\xC1\xCA\xCC Graphic.GRF \xDA\xC1\xD0\xCF\xCC\xCE\xC5\xCE!\n"},
+      {"ru_RU.CP866", "\x94\xA0\xA9\xAB Graphic.GRF \xA7\xA0\xAF\xAE\xAB\xAD\xA5\xAD!\n"},
+      {"C.UTF-8", "Файл Graphic.GRF заполнен!\n"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const Outcome o =
+        support::run({.directory = dir.path(),
+                      .environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}}});
+    EXPECT_EQ(o.exitStatus, 0) << c.lang;
+    EXPECT_EQ(o.standardError, c.line) << c.lang;
+  }
+}
+
 TEST(Program, BreakWithoutATerminal) {
   const TempDir dir;
   // Standard input that never ends; the interrupt comes while the program waits.
