@@ -56,10 +56,12 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
     int ioResult;
   };
   const Case cases[] = {
-      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},  // as they are
-      {112, 101}, {39, 101},                                  // disk full, handle disk full
-      {19, 150},  {21, 152}, {29, 160}, {31, 162},            // device errors: 131 more
-      {0, 162},   {32, 162}, {87, 162}, {1000, 162},          // unknown: general failure
+      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},     // as they are
+      {112, 101}, {39, 101},                                     // disk full, handle disk full
+      {19, 150},  {20, 151}, {21, 152}, {22, 153},   {23, 154},  // device errors, from
+      {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
+      {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
+      {0, 162},   {32, 162}, {87, 162}, {1000, 162},             // unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
