@@ -223,6 +223,34 @@ TEST(Termination, SettingsChangedWhileStoppedAreTheOnesPutBack) {
   EXPECT_TRUE(support::sameSettings(t.settings(), changed));
 }
 
+TEST(Termination, AContinueTakesRawModeAgainAfterTheShellResetTheTerminal) {
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path()});
+  ASSERT_TRUE(t.waitForPrompt());
+  // Stopped where it cannot put the terminal back; the shell does, as shells
+  // do for every job that stops.
+  ASSERT_TRUE(t.stop(SIGSTOP));
+  t.changeSettings(t.initialSettings());
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitFor([&] { return !support::sameSettings(t.settings(), t.initialSettings()); }));
+  t.type(
+      "ab\x7f"
+      "c\r");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_EQ(t.row(1), "ac");
+  EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
+}
+
+TEST(Termination, KeysTypedAfterEnterAreLeftForTheShell) {
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path()});
+  ASSERT_TRUE(t.waitForPrompt());
+  t.type("x\rls\r");  // typed together: the program ends before the second line is read
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_EQ(t.row(1), "x");
+  EXPECT_EQ(t.unreadInput(), "ls\r");
+}
+
 TEST(Termination, AContinueDuringTheLastRestoreLeavesTheTerminalRestored) {
   const TempDir dir;
   // The last restore takes a second to return: the continue comes in between.

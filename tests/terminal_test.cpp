@@ -26,6 +26,12 @@ std::string fullScreen(int rows) {
   return s;
 }
 
+// The paste mode the program last asked the terminal for.
+bool pasteModeOn(const std::string& output) {
+  const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 struct Session {
   TempDir dir;
   TerminalSession terminal;
@@ -148,6 +154,17 @@ TEST(Terminal, BreakDuringTheWaitEndsWith255AndNothingOnStandardOutput) {
   EXPECT_TRUE(support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()));
 }
 
+TEST(Terminal, ABreakKeepsTheOutputTheTerminalHasNotShownYet) {
+  // Behind the shell's output: the terminal has shown none of the program's
+  // when the break key comes.
+  Session s({.unshownOutput = std::string(8192, 's')});
+  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  s.terminal.type("\x03");
+  EXPECT_EQ(s.terminal.wait(), 255);
+  EXPECT_EQ(s.terminal.row(0), CompletionLine) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(1), "^C");
+}
+
 TEST(Terminal, BreakDuringTheSampleLoopLetsTheFileBeFinished) {
   Session s({.environment = support::withWriteShim({{"SHIM_DELAY_US", "500"}})});
   ASSERT_TRUE(s.terminal.waitFor([&] { return std::filesystem::exists(s.dir / "Graphic.GRF"); }));
@@ -217,12 +234,6 @@ TEST(Terminal, AContinueDrawsTheScreenAgain) {
   EXPECT_EQ(s.terminal.row(2), "");
 }
 
-// The paste mode the program last asked the terminal for.
-bool pasteModeOn(const std::string& output) {
-  const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
-  return on != std::string::npos && (off == std::string::npos || off < on);
-}
-
 TEST(Terminal, APasteIsTextNotKeys) {
   Session s;
   ASSERT_TRUE(s.terminal.waitForPrompt());
@@ -240,6 +251,18 @@ TEST(Terminal, APasteIsTextNotKeys) {
   EXPECT_EQ(s.terminal.row(1), "firstecho INJECTED" + std::string(62, 'p'));
   EXPECT_EQ(s.terminal.unreadInput(), "");
   EXPECT_FALSE(pasteModeOn(s.terminal.output()));
+}
+
+TEST(Terminal, APasteWhoseEndNeverComesEndsAfterAPause) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  s.terminal.type("\x1b[200~abc\r");  // the line end is pasted text; the end marker is lost
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  // Waiting for keys with no time limit again: the pause has ended the paste.
+  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  s.terminal.type("d\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "abcd");
 }
 
 TEST(Terminal, PasteModeIsOffAtEveryEndAndWhileStopped) {

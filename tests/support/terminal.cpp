@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "console/utf8.hpp"
@@ -138,6 +140,16 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
   ::fcntl(slave, F_SETFD, FD_CLOEXEC);
   // The baseline, before anything runs on the terminal.
   ::tcgetattr(slave, &initial_);
+  // Without blocking: nothing reads it yet. The flags go back before the
+  // program gets the terminal.
+  const int flags = ::fcntl(slave, F_GETFL);
+  ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+  for (std::string_view out = options.unshownOutput; !out.empty();) {
+    const ssize_t n = ::write(slave, out.data(), out.size());
+    if (n <= 0) throw std::runtime_error("the terminal does not hold the unshown output");
+    out.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::fcntl(slave, F_SETFL, flags);
   // The keys typed ahead: through the terminal's line discipline, as it is
   // now, and queued whole before the program starts.
   if (!options.typedAhead.empty()) {
@@ -215,11 +227,15 @@ bool TerminalSession::pump(int timeoutMs, int alsoWatched) {
 }
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition,
-                              std::chrono::milliseconds timeout) {
+                              std::chrono::milliseconds timeout, bool reading) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    pump(20);
+    if (reading) {
+      pump(20);
+    } else {
+      ::poll(nullptr, 0, 20);  // the condition is looked at again in a moment
+    }
   }
   return true;
 }
@@ -240,14 +256,36 @@ void TerminalSession::type(std::string_view bytes) {
     throw std::runtime_error("typing failed");
 }
 
-bool TerminalSession::stop() {
-  signal(SIGTSTP);
-  const std::string stat = "/proc/" + std::to_string(job_->pid()) + "/stat";
-  return waitFor([&] {
-    const std::string s = readFile(stat);  // "pid (name) state ..."
-    const auto end = s.rfind(')');
-    return end != std::string::npos && end + 2 < s.size() && s[end + 2] == 'T';
-  });
+namespace {
+
+// The state letter of process `pid` ('S' sleeping, 'T' stopped, ...).
+char processState(pid_t pid) {
+  const std::string s = readFile("/proc/" + std::to_string(pid) + "/stat");  // "pid (name) S ..."
+  const auto end = s.rfind(')');
+  return end != std::string::npos && end + 2 < s.size() ? s[end + 2] : '?';
+}
+
+}  // namespace
+
+bool TerminalSession::stop(int signalNumber) {
+  signal(signalNumber);
+  return waitFor([&] { return processState(job_->pid()) == 'T'; });
+}
+
+bool TerminalSession::waitUntilWaitingForKeys() {
+  const std::string path = "/proc/" + std::to_string(job_->pid()) + "/syscall";
+  return waitFor(
+      [&] {
+        // "number arguments... stack pc" of the call it sleeps in.
+        std::istringstream call(readFile(path));
+        long number = -1;
+        unsigned long long fds = 0, count = 0, timeout = 0;
+        if (!(call >> number >> std::hex >> fds >> count >> timeout)) return false;
+        const bool forever =
+            number == SYS_read || (number == SYS_poll && (timeout & 0xFFFF'FFFF) == 0xFFFF'FFFF);
+        return forever && processState(job_->pid()) == 'S';
+      },
+      std::chrono::seconds(20), false);
 }
 
 void TerminalSession::resize(int columns, int rows) {

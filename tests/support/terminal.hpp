@@ -2,6 +2,7 @@
 // a real terminal emulator (libvterm), cell by cell.
 #pragma once
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -36,6 +37,10 @@ class TerminalSession {
     // tests/windows/console_helper.cpp); empty: started by wine directly.
     std::vector<std::string> helper;
     std::vector<std::pair<int, rlim_t>> limits;  // setrlimit before it starts
+    // Sent to the terminal before the program starts, as output of the shell
+    // that the terminal has not shown yet: past the first 4 KiB, and up to
+    // 12 KiB in all, it is held up where a flush of the output discards it.
+    std::string unshownOutput;
   };
 
   explicit TerminalSession(const Options& options);
@@ -43,10 +48,10 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Reads the program's output into the emulator until `condition` holds;
-  // false after `timeout`.
+  // Reads the program's output into the emulator (unless not `reading`)
+  // until `condition` holds; false after `timeout`.
   bool waitFor(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+               std::chrono::milliseconds timeout = std::chrono::seconds(20), bool reading = true);
   bool waitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // The completion line is on the screen: the program waits for Enter (and,
@@ -56,9 +61,14 @@ class TerminalSession {
   void type(std::string_view bytes);
   // Sends the signal to the program's process group (nothing once it has ended).
   void signal(int number);
-  // Sends SIGTSTP and waits until the program has stopped (false if it does
-  // not), so that what follows happens while it is stopped.
-  bool stop();
+  // Sends `signal` (SIGTSTP: as the suspend key does) and waits until the
+  // program has stopped (false if it does not), so that what follows
+  // happens while it is stopped.
+  bool stop(int signal = SIGTSTP);
+  // Waits, reading nothing, until the program waits for the terminal with
+  // no time limit, as it does between keys (in poll or read), having sent
+  // all it had to; not for the Windows build.
+  bool waitUntilWaitingForKeys();
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
