@@ -303,6 +303,18 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
 // Faults: reading, writing, memory
 // ----------------------------------------------------------------------------
 
+TEST(Faults, OutputCutShortOrInterruptedIsWrittenWhole) {
+  const Sampled s;
+  const Outcome plain = grfdump(s.dir, {"Graphic.GRF"});
+  ASSERT_EQ(plain.exitStatus, 0);
+  const Outcome cut =
+      grfdump(s.dir, {"Graphic.GRF"},
+              support::withWriteShim(
+                  {{"SHIM_ON", "output"}, {"SHIM_SHORT", "7"}, {"SHIM_EINTR_EVERY", "1"}}));
+  EXPECT_EQ(cut.exitStatus, 0) << cut.standardError;
+  EXPECT_EQ(cut.standardOutput, plain.standardOutput);
+}
+
 TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
   const Sampled s;
   support::writeFile(s.dir / "locked.GRF", sampleFile());

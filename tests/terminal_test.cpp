@@ -66,6 +66,19 @@ TEST(Terminal, ClearsTheScreenShowsTheLineAndEndsAfterEnter) {
   EXPECT_EQ(std::filesystem::file_size(s.dir / "Graphic.GRF"), 7560u);
 }
 
+TEST(Terminal, EveryWriteToTheTerminalIsFinishedWhenCutShortOrInterrupted) {
+  Session s({.before = fullScreen(30),
+             .environment = support::withWriteShim(
+                 {{"SHIM_ON", "terminal"}, {"SHIM_SHORT", "3"}, {"SHIM_EINTR_EVERY", "1"}})});
+  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  EXPECT_EQ(s.terminal.row(1), "");  // the old text cleared away
+  s.terminal.type("Жук\x7f\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "Жу");
+  EXPECT_EQ(s.terminal.cursor().row, 2);
+}
+
 TEST(Terminal, LineEditorKeys) {
   for (const support::EditorKeys& c : support::editorKeys()) {
     Session s;
