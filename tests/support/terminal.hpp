@@ -75,6 +75,8 @@ class TerminalSession {
   // Output from someone else on the terminal, as the shell's while the
   // program is stopped.
   void writeFromOutside(std::string_view bytes);
+  // The program's pid, which is its process group's id too.
+  pid_t programId() const { return job_->pid(); }
   // Every byte the program has sent to the terminal so far.
   const std::string& output() const { return output_; }
 
