@@ -119,7 +119,7 @@ TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
     TerminalSession terminal;
     explicit Run(const std::vector<std::pair<int, rlim_t>>& limits)
         : terminal({.directory = dir.path(),
-                    .environment = {{"ASAN_OPTIONS", "disable_coredump=0"}},
+                    .environment = {support::sanitizerOptions("disable_coredump=0")},
                     .limits = limits}) {}
   };
   std::vector<std::unique_ptr<Run>> runs;

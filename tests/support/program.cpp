@@ -63,14 +63,17 @@ std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileg
   return {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
 }
 
+std::pair<std::string, std::string> sanitizerOptions(const std::string& more) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", (given != nullptr ? std::string(given) + ":" : "") + more};
+}
+
 Environment withWriteShim(Environment settings) {
   const char* preloaded = std::getenv("LD_PRELOAD");
-  const char* asan = std::getenv("ASAN_OPTIONS");
   settings.insert(
       settings.begin(),
       {{"LD_PRELOAD", (preloaded != nullptr ? std::string(preloaded) + " " : "") + shimPath()},
-       {"ASAN_OPTIONS",
-        (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"}});
+       sanitizerOptions("verify_asan_link_order=0")});
   return settings;
 }
 

@@ -28,6 +28,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // whatever this process has preloaded itself. The sanitizers are told not to
 // insist on being loaded first.
 Environment withWriteShim(Environment settings);
+// ASAN_OPTIONS for a child: the ones this process was given, then `more`.
+std::pair<std::string, std::string> sanitizerOptions(const std::string& more);
 
 // The Windows build of the two programs, run under wine in a prefix of the
 // build tree (one of its own for the unprivileged user).
