@@ -154,13 +154,17 @@ TEST(Program, WithoutATerminalTheLineIsInTheLocalesEncoding) {
 
 TEST(Program, BreakWithoutATerminal) {
   const TempDir dir;
-  // Standard input that never ends; the interrupt comes while the program waits.
+  // Standard input that never ends; the interrupt comes once the completion
+  // line is out, while the program waits.
   const std::string script =
-      "mkfifo in || exit 1; (sleep 0.5; kill -INT $$) & exec " + support::programPath() + " 0<>in";
+      "mkfifo in || exit 1; "
+      "(until grep -q '!' err; do sleep 0.01; done; kill -INT $$) & "
+      "exec " +
+      support::programPath() + " 0<>in 2>err";
   const Outcome o = support::run({.argv = {"sh", "-c", script}, .directory = dir.path()});
   EXPECT_EQ(o.exitStatus, 255);
   EXPECT_EQ(o.standardOutput, "");
-  EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n^C\n");
+  EXPECT_EQ(support::readFile(dir / "err"), "Файл Graphic.GRF заполнен!\n^C\n");
 }
 
 TEST(Program, SurvivesAnInterruptedWrite) {
