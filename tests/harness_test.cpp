@@ -58,7 +58,7 @@ TEST(Harness, ARunEndsWhatItLeftRunningInItsGroup) {
     EXPECT_EQ(o.timedOut, c.timedOut) << c.name;
     const pid_t left = pidIn(dir / "left");
     ASSERT_GT(left, 0) << c.name;
-    EXPECT_TRUE(gone(left)) << c.name;
+    EXPECT_TRUE(awaitGone(left)) << c.name;  // killed: gone in a moment
   }
 }
 
@@ -74,7 +74,7 @@ TEST(Harness, ASessionDroppedWithoutAWaitEndsTheProgram) {
     ASSERT_TRUE(t.waitFor([&] { return std::filesystem::exists(dir / "Graphic.GRF"); }));
     program = t.programId();
   }
-  EXPECT_TRUE(gone(program));
+  EXPECT_TRUE(gone(program));  // reaped by then
 }
 
 // Not run by itself: the test program that the next test starts and kills.

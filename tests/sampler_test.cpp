@@ -158,7 +158,7 @@ TEST(Program, BreakWithoutATerminal) {
   // line is out, while the program waits.
   const std::string script =
       "mkfifo in || exit 1; "
-      "(until grep -q '!' err; do sleep 0.01; done; kill -INT $$) & "
+      "(until grep -qs '!' err; do sleep 0.01; done; kill -INT $$) & "
       "exec " +
       support::programPath() + " 0<>in 2>err";
   const Outcome o = support::run({.argv = {"sh", "-c", script}, .directory = dir.path()});
