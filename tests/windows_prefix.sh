@@ -35,11 +35,24 @@ if [ "${2:-}" = stop ]; then
   exit 0
 fi
 
+# Each prefix's wine server runs from here to the end of the Windows tests
+# (or five minutes after its last program), in a session of its own: started
+# by a test's program instead, it would be ended with that test's process
+# group, under the feet of the other tests' programs.
+serve() {  # directory, then the command prefix that runs as its owner
+  dir=$1
+  shift
+  "$@" env WINEPREFIX="$dir" wineserver -k 2>/dev/null || true
+  "$@" env WINEPREFIX="$dir" setsid wineserver -p300 </dev/null >/dev/null 2>&1
+}
+
 make_prefix "$prefix"
+serve "$prefix"
 if [ "$(id -u)" -eq 0 ]; then
   mkdir -p "$prefix-nobody" "$prefix-nobody-tmp"
   chown 65534:65534 "$prefix-nobody" "$prefix-nobody-tmp"
   chmod 700 "$prefix-nobody-tmp"
   make_prefix "$prefix-nobody" as_nobody
+  serve "$prefix-nobody" as_nobody
 fi
-echo "wine prefixes ready in $prefix"
+echo "wine prefixes ready in $prefix, their servers running"
