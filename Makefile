@@ -11,35 +11,45 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 WINDOWS_DIR := build/windows
 
+# The Debian packages each command installs when they are missing. The
+# README's table lists them, a row per command; the Package.Makefile test
+# checks that the two agree.
 BUILD_PACKAGES := cmake g++ make
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-	binutils git lintian mandoc clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) wine wine64
+	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
+	wine wine64
+# The cross tests (label cross, `make cross`): the programs built for other
+# Debian architectures with their cross compilers and run under qemu-user.
+CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-linux-gnu \
+	s390x-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu
+CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user
+TEST_PACKAGES += $(CROSS_PACKAGES)
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 
-# The package's time stamps: those of the last commit unless given.
-ifeq ($(SOURCE_DATE_EPOCH),)
-SOURCE_DATE_EPOCH := $(shell ./tools/source-date-epoch . 2>/dev/null)
-endif
-ifneq ($(SOURCE_DATE_EPOCH),)
-export SOURCE_DATE_EPOCH
-endif
+# The jobs of the builds and the tests: make's own -j when given one
+# (`make -j8 test`), else JOBS. (GNU make 4.3 shows -j in MAKEFLAGS only
+# inside recipes, hence `=`.) The builds run by the recipes below get that
+# number, and not this make's job slots: they run as if started from the
+# shell, without this make's MAKEFLAGS and MAKELEVEL.
+jobs = $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(JOBS))
+cmake_build = env -u MAKEFLAGS -u MAKELEVEL cmake --build
 
-.PHONY: run test bench build windows install package clean
+.PHONY: run test cross bench build windows install uninstall package clean
 
 build:
 	@./tools/ensure-packages $(BUILD_PACKAGES)
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS)
+	$(cmake_build) --preset release -j $(jobs)
 
 # The program for Windows, cross-built: build/windows/bin/sampler.exe, grfdump.exe.
 windows:
 	@./tools/ensure-packages $(WINDOWS_PACKAGES)
 	cmake --preset windows
-	cmake --build --preset windows -j $(JOBS)
+	$(cmake_build) --preset windows -j $(jobs)
 
 run: build
 	./$(RELEASE_DIR)/bin/sampler
@@ -47,21 +57,37 @@ run: build
 test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 	cmake --preset test
-	cmake --build --preset test -j $(JOBS)
-	JOBS=$(JOBS) ctest --preset test -j $(JOBS)
+	$(cmake_build) --preset test -j $(jobs)
+	JOBS=$(jobs) ctest --preset test -j $(jobs)
+
+# Only the cross tests: build/test/cross/ARCH holds each architecture's build.
+cross:
+	@./tools/ensure-packages $(TEST_PACKAGES)
+	cmake --preset test
+	$(cmake_build) --preset test -j $(jobs) --target cross_test
+	JOBS=$(jobs) ctest --preset test -j $(jobs) -L cross
 
 bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
 	cmake --preset bench
-	cmake --build --preset bench -j $(JOBS)
+	$(cmake_build) --preset bench -j $(jobs)
 	./bench/run $(BENCH_DIR)
 
+# Under $(DESTDIR)$(PREFIX), the programs stripped. `make uninstall` removes
+# what the last install put there (give it the same DESTDIR).
 install: build
-	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip
 
+uninstall:
+	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(RELEASE_DIR)/install_manifest.txt -P cmake/Uninstall.cmake
+
+# The package's time stamps are those of the last commit unless
+# SOURCE_DATE_EPOCH is given; taken here, once the packages that tell it
+# (git, dpkg-dev) are there.
 package: build
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
-	cd $(RELEASE_DIR) && umask 0022 && cpack -G DEB  # the archive members' modes come from it
+	cd $(RELEASE_DIR) && SOURCE_DATE_EPOCH=$$(../tools/source-date-epoch ..) && \
+	export SOURCE_DATE_EPOCH && umask 0022 && cpack  # the archive members' modes come from umask
 
 clean:
 	rm -rf build

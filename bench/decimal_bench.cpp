@@ -1,9 +1,14 @@
 // ns per conversion between six-byte values and decimal text, each beside the
-// C++ library's conversion of a double (shortest, and correctly rounded).
+// C++ library's conversion of a double (shortest, and correctly rounded), and
+// the verdict on the goals: the shortest decimal in 20 ns, and the parse of
+// a value as grfdump lists it in 40 ns. Each is the median of several runs,
+// in CPU time: the machine may be busy with other work.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,11 +21,25 @@ using numeric::SixByteReal;
 
 constexpr std::size_t Count = 4096;
 
-// Random values over the whole exponent range, and their text, made before timing.
+// A decimal exactly halfway between two neighbouring values: (2c + 1) / 2^s
+// for a significand c of 40 bits and s in 1..6, written out in full (at most
+// 19 digits, a power of ten from a whole number).
+std::string tieText(std::uint64_t c, int s) {
+  const std::uint64_t n = 2 * c + 1;
+  std::uint64_t fraction = n & ((std::uint64_t{1} << s) - 1);
+  for (int i = 0; i < s; ++i) fraction *= 5;  // fraction / 2^s = fraction * 5^s / 10^s
+  std::string digits = std::to_string(fraction);
+  return std::to_string(n >> s) + "." +
+         std::string(static_cast<std::size_t>(s) - digits.size(), '0') + digits;
+}
+
+// Random values over the whole exponent range and their text, made before
+// timing; the same text with 26 more digits; ties, which only the exact way
+// settles.
 struct Inputs {
   std::vector<SixByteReal> values;
   std::vector<double> doubles;
-  std::vector<std::string> texts, longTexts;
+  std::vector<std::string> texts, longTexts, ties;
   Inputs() {
     std::mt19937_64 rng(6);
     for (std::size_t i = 0; i < Count; ++i) {
@@ -29,6 +48,8 @@ struct Inputs {
       doubles.push_back(numeric::toDouble(a));
       texts.push_back(numeric::shortest(a));
       longTexts.push_back(texts.back() + "00000000000000000000000001");
+      ties.push_back(
+          tieText((rng() >> 24) | std::uint64_t{1} << 39, 1 + static_cast<int>(rng() % 6)));
     }
   }
 };
@@ -55,10 +76,14 @@ void Parse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(numeric::parseDecimal(inputs.texts[next(i)]));
 }
 
-// 40 digits and more: the exact big-integer path.
 void ParseLong(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(numeric::parseDecimal(inputs.longTexts[next(i)]));
+}
+
+void ParseTie(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(numeric::parseDecimal(inputs.ties[next(i)]));
 }
 
 void NativeParse(benchmark::State& state) {
@@ -70,12 +95,75 @@ void NativeParse(benchmark::State& state) {
   }
 }
 
-BENCHMARK(Shortest);
-BENCHMARK(NativeShortest);
-BENCHMARK(Parse);
-BENCHMARK(ParseLong);
-BENCHMARK(NativeParse);
+struct Case {
+  const char* name;
+  void (*function)(benchmark::State&);
+  const char* what;
+};
+constexpr Case Cases[] = {
+    {"Shortest", Shortest, "writeShortest of random values of every exponent"},
+    {"NativeShortest", NativeShortest, "std::to_chars of the same values as doubles"},
+    {"Parse", Parse, "parseDecimal of their shortest text, as grfdump lists them"},
+    {"ParseLong", ParseLong, "the same text with 26 more digits, the last one 1"},
+    {"ParseTie", ParseTie, "ties between neighbours, up to 19 digits: the exact way"},
+    {"NativeParse", NativeParse, "std::from_chars of the shortest text to a double"},
+};
+
+// Each goal: the median ns per value of a benchmark, at most `most`.
+struct Goal {
+  const char* name;
+  const char* benchmark;
+  double most;
+};
+constexpr Goal Goals[] = {
+    {"shortest decimal, ns per value", "Shortest", 20},
+    {"parsing a listed value, ns per value", "Parse", 40},
+};
+
+constexpr int Repetitions = 5;
+
+// The console's table, and the median CPU time per iteration of each
+// benchmark for the verdicts.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> nanoseconds;
+
+  Recorder() : ConsoleReporter(OO_None) {}  // no colours: make bench passes it through a pipe
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          !run.error_occurred)
+        nanoseconds[run.run_name.function_name] =
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const Case& c : Cases)
+    benchmark::RegisterBenchmark(c.name, c.function)
+        ->Repetitions(Repetitions)
+        ->ReportAggregatesOnly(true);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::printf("Time and CPU: ns per value, lower is better; mean, median, spread of %d runs.\n",
+              Repetitions);
+  for (const Case& c : Cases) std::printf("  %-16s %s\n", c.name, c.what);
+  std::fflush(stdout);
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  for (const Goal& goal : Goals) {
+    const auto found = recorder.nanoseconds.find(goal.benchmark);
+    if (found == recorder.nanoseconds.end()) continue;
+    std::printf("%s: %.1f (goal \u2264 %.0f, lower is better): %s\n", goal.name, found->second,
+                goal.most, found->second <= goal.most ? "met" : "not met");
+  }
+  return 0;
+}

@@ -1,10 +1,16 @@
-// ns per operation of the number type, each beside its native equivalent.
+// ns per operation of the number type, each beside its native equivalent,
+// and the verdict on the goals: the sine and the sample step within 1.5 times
+// their native equivalents.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "numeric/six_byte_real.hpp"
 
@@ -12,7 +18,7 @@ namespace {
 
 using numeric::SixByteReal;
 
-constexpr SixByteReal Hundred{{0x87, 0x00, 0x00, 0x00, 0x00, 0x48}};
+constexpr SixByteReal Hundred = numeric::fromBytes({0x87, 0x00, 0x00, 0x00, 0x00, 0x48});
 constexpr std::size_t Samples = 1260;
 constexpr std::size_t RandomCount = 4096;
 
@@ -84,33 +90,96 @@ void NativeSineBelowAMillion(benchmark::State& state) {
         std::sin(numeric::toDouble(inputs.randomArguments[next(i, RandomCount)]))));
 }
 
-// fromInteger, divide, sine, toBytes: one record of the sample file.
+// fromInteger, divide, sine, bytes: one record of the sample file.
 void SampleStep(benchmark::State& state) {
   std::int32_t k = 0;
   for (auto _ : state) {
     k = k == 1260 ? 1 : k + 1;
     const SixByteReal x = numeric::divide(numeric::fromInteger(k), Hundred).value;
-    benchmark::DoNotOptimize(numeric::toBytes(numeric::sine(x)));
+    benchmark::DoNotOptimize(numeric::sine(x).bytes());
   }
 }
 void NativeSampleStep(benchmark::State& state) {
   std::int32_t k = 0;
   for (auto _ : state) {
     k = k == 1260 ? 1 : k + 1;
-    benchmark::DoNotOptimize(numeric::toBytes(numeric::fromDouble(std::sin(k / 100.0)).value));
+    benchmark::DoNotOptimize(numeric::fromDouble(std::sin(k / 100.0)).value.bytes());
   }
 }
 
+// Every benchmark, with what it times. "Native" is the same work in double
+// arithmetic, rounded to six bytes where the program's result would be.
+struct Case {
+  const char* name;
+  void (*function)(benchmark::State&);
+  const char* what;
+};
+constexpr Case Cases[] = {
+    {"Divide", Divide, "divide(k, 100), k = 1 ... 1260: the sample step's division"},
+    {"NativeDivide", NativeDivide, "fromDouble(k / 100.0)"},
+    {"FromDouble", FromDouble, "fromDouble of k / 1000: a double cut to six bytes"},
+    {"NativeFromDouble", NativeFromDouble, "the same double cut to a float"},
+    {"Sine", Sine, "sine of the 1260 sample arguments k/100"},
+    {"NativeSine", NativeSine, "fromDouble(std::sin(toDouble(x))) of the same arguments"},
+    {"SineBelowAMillion", SineBelowAMillion, "sine of random arguments in [0, 10^6)"},
+    {"NativeSineBelowAMillion", NativeSineBelowAMillion, "fromDouble(std::sin) of the same"},
+    {"SampleStep", SampleStep, "fromInteger, divide, sine, bytes: one record of the file"},
+    {"NativeSampleStep", NativeSampleStep, "fromDouble(std::sin(k / 100.0)): the same record"},
+};
+
+// Each goal: our time over the native one's, at most `most`.
+struct Goal {
+  const char* name;
+  const char* ours;
+  const char* native;
+  double most;
+};
+constexpr Goal Goals[] = {
+    {"sine / native sine, sample arguments", "Sine", "NativeSine", 1.5},
+    {"sine / native sine, arguments below 10^6", "SineBelowAMillion", "NativeSineBelowAMillion",
+     1.5},
+    {"sample step / native sample step", "SampleStep", "NativeSampleStep", 1.5},
+};
+
+// The console's table, and the CPU time per iteration of each benchmark
+// for the verdicts.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> nanoseconds;
+
+  Recorder() : ConsoleReporter(OO_None) {}  // no colours: make bench passes it through a pipe
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+        nanoseconds[run.benchmark_name()] =
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
 }  // namespace
 
-BENCHMARK(Divide);
-BENCHMARK(NativeDivide);
-BENCHMARK(FromDouble);
-BENCHMARK(NativeFromDouble);
-BENCHMARK(Sine);
-BENCHMARK(NativeSine);
-BENCHMARK(SineBelowAMillion);
-BENCHMARK(NativeSineBelowAMillion);
-BENCHMARK(SampleStep);
-BENCHMARK(NativeSampleStep);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (const Case& c : Cases) benchmark::RegisterBenchmark(c.name, c.function);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  std::printf("Time and CPU: ns per call, lower is better.\n");
+  for (const Case& c : Cases) std::printf("  %-24s %s\n", c.name, c.what);
+  std::fflush(stdout);
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+
+  std::printf("\n");
+  for (const Goal& goal : Goals) {
+    const auto ours = recorder.nanoseconds.find(goal.ours);
+    const auto native = recorder.nanoseconds.find(goal.native);
+    if (ours == recorder.nanoseconds.end() || native == recorder.nanoseconds.end()) continue;
+    const double ratio = ours->second / native->second;
+    std::printf("%s: %.2f (goal \u2264 %.1f, lower is better): %s\n", goal.name, ratio, goal.most,
+                ratio <= goal.most ? "met" : "not met");
+  }
+  return 0;
+}

@@ -1,5 +1,7 @@
 # The package's documents: the licence as a machine-readable copyright file,
-# and the change log, compressed without a name or time stamp.
+# and the change log, compressed without a name or time stamp; with the
+# lintian overrides, the install component debian, which only the package
+# installs (a plain `cmake --install` leaves it out).
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE license_lines)
 list(POP_FRONT license_lines license_title)  # "MIT License"
@@ -34,7 +36,9 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND sh -c "gzip -9n -c '${PROJECT_SOURCE_DIR}/CHANGELOG' > '${changelog}'"
   DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG VERBATIM)
 add_custom_target(changelog ALL DEPENDS ${changelog})
-install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        COMPONENT debian EXCLUDE_FROM_ALL)
 # Lintian's word on what it flags wrongly here, each with its reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME sampler)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME sampler
+        COMPONENT debian EXCLUDE_FROM_ALL)

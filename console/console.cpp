@@ -1,6 +1,8 @@
 #include "console/console.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <new>
 
 #include "console/devices.hpp"
 #include "console/keys.hpp"
@@ -11,56 +13,20 @@
 namespace console {
 
 Console::Console(Device& device, const TerminalEncoding& encoding, BreakAction onBreak)
-    : device_(device), encoding_(encoding), onBreak_(onBreak) {
-  if (!device_.interactive()) return;
-  const DeviceSize size = device_.size();
-  screen_.emplace(size.columns > 0 ? size.columns : DefaultColumns,
-                  size.rows > 0 ? size.rows : DefaultRows);
-}
+    : device_(device), encoding_(encoding), display_(device, encoding), onBreak_(onBreak) {}
 
 // ============================================================================
 // Output
 // ============================================================================
 
-void Console::send() {
-  if (deviceLength_ > 0) device_.write({deviceBytes_.data(), deviceLength_});
-  deviceLength_ = 0;
-}
-
-void Console::emit(std::string_view bytes) {
-  if (deviceLength_ + bytes.size() > deviceBytes_.size()) send();
-  bytes.copy(deviceBytes_.data() + deviceLength_, bytes.size());
-  deviceLength_ += bytes.size();
-}
-
-// Code page 866 bytes through the screen, and what the device must do for
-// each; headless, plain text: glyphs and line ends only. Sent in one write.
+// Shows code page 866 bytes; a screen without memory for them is kept as
+// the next result.
 void Console::show(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t b : bytes) {
-    if (!screen_) {
-      if (b == 10) {
-        emit("\n");
-      } else if (b != 7 && b != 8 && b != 13) {
-        emit(encoding_.glyphs[b].view());
-      }
-      continue;
-    }
-    switch (screen_->show(b)) {
-      case Effect::None: break;
-      case Effect::Bell: emit("\a"); break;
-      case Effect::Left: emit("\b"); break;
-      case Effect::LineFeed: emit("\n"); break;
-      case Effect::Return: emit("\r"); break;
-      case Effect::Glyph: emit(encoding_.glyphs[b].view()); break;
-      case Effect::GlyphAndWrap:
-        // A terminal would hold the wrap back until the next glyph; the
-        // screen moves on at once, so the terminal is told to.
-        emit(encoding_.glyphs[b].view());
-        emit("\r\n");
-        break;
-    }
+  try {
+    display_.show(bytes);
+  } catch (const std::bad_alloc&) {
+    failed_ = OutOfMemory;
   }
-  send();
 }
 
 // Shows the output buffer, then looks for a pending break.
@@ -70,26 +36,26 @@ void Console::flush() {
   testBreak();
 }
 
-void Console::clearScreen() {
-  if (!screen_) return;
-  screen_->clear();
-  send();
-  device_.clear();
+host::IoResult Console::takeResult() {
+  const host::IoResult result = failed_;
+  failed_ = 0;
+  return result;
 }
 
-host::IoResult Console::writeText(std::span<const std::uint8_t> text) {
+void Console::clearScreen() { display_.clear(); }
+
+void Console::writeText(std::span<const std::uint8_t> text) {
   for (const std::uint8_t b : text) {
     if (buffered_ == buffer_.size()) flush();
     buffer_[buffered_++] = b;
   }
-  return 0;
 }
 
 host::IoResult Console::writeLineEnd() {
   static constexpr std::uint8_t LineEnd[] = {13, 10};
   writeText(LineEnd);
   flush();
-  return 0;
+  return takeResult();
 }
 
 // ============================================================================
@@ -113,38 +79,51 @@ void Console::testBreak() {
 
 host::IoResult Console::readLine() {
   if (buffered_ > 0) flush();  // the user sees everything written before the wait
-  if (screen_) {
+  if (display_.drawn()) {
+    device_.pasteMode(true);  // a paste is told from typing while the line is edited
     readEditedLine();
+    device_.pasteMode(false);
   } else {
     readPlainLine();
   }
-  return 0;
+  return takeResult();
 }
 
 void Console::readEditedLine() {
-  LineEditor editor({earlier_.data(), earlierLength_});
+  using Clock = std::chrono::steady_clock;
+  LineEditor editor;
   KeyDecoder decoder(device_.eraseCharacter(), encoding_);
-  device_.pasteMode(true);  // a paste is told from typing while the line is edited
-  for (;;) {
+  // When the wait for the rest of a key (after Esc, inside a sequence or a
+  // character) or of a paste ends: counted from the byte that began it, so
+  // that the wake-ups of a resize or a signal do not put it off.
+  std::optional<Clock::time_point> deadline;
+  while (failed_ == 0) {
+    int wait = -1;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+      wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
     std::uint8_t byte = 0;
     std::optional<Key> key;
-    // A paste comes in one burst: a pause ends one whose end marker was lost.
-    const int wait = decoder.waitMs() < 0 && editor.pasting() ? PasteGapMs : decoder.waitMs();
-    switch (device_.read(byte, wait)) {
+    const Input in = device_.read(byte, wait);
+    switch (in) {
       case Input::Byte: key = decoder.feed(byte); break;
       case Input::Timeout:
         key = decoder.expire();
+        // A paste comes in one burst: a pause ends one whose end marker was lost.
         if (!key && editor.pasting()) key = key::PasteEnd;
         break;
       case Input::End: key = key::Enter; break;  // nobody can press Enter any more
       case Input::Interrupt: break;              // the break test below finds it
       case Input::Resized:
-        takeSize();
-        if (!device_.plain()) redraw();  // a plain one has nothing to draw again
-        break;
       case Input::Continued:
-        takeSize();  // the resizes while stopped went to the shell
-        redraw();
+        try {
+          display_.takeSize();  // after a continue: the resizes while stopped went to the shell
+        } catch (const std::bad_alloc&) {
+          failed_ = OutOfMemory;
+        }
+        // A plain device has nothing to draw again for a resize.
+        if (in == Input::Continued || !device_.plain()) display_.redraw();
         break;
     }
     bool done = false;
@@ -153,58 +132,14 @@ void Console::readEditedLine() {
       show(step.echo);
       done = step.done;
     }
+    if (in == Input::Byte || in == Input::Timeout) {
+      const int ms = decoder.waitMs() >= 0 ? decoder.waitMs() : editor.pasting() ? PasteGapMs : -1;
+      deadline =
+          ms >= 0 ? std::optional(Clock::now() + std::chrono::milliseconds(ms)) : std::nullopt;
+    }
     testBreak();  // after each key read and the output it made
-    if (done) {
-      device_.pasteMode(false);
-      // Kept for Ctrl-D and Ctrl-F of a later read; the program reads only
-      // one line, so they find nothing, but that is what the keys do.
-      const std::span<const std::uint8_t> line = editor.line();
-      earlierLength_ = line.size() - 2;  // without CR LF
-      std::copy_n(line.begin(), earlierLength_, earlier_.begin());
-      return;
-    }
+    if (done) return;
   }
-}
-
-// The device's size now, for wrapping and scrolling from here on (kept when
-// it reports none).
-void Console::takeSize() {
-  const DeviceSize size = device_.size();
-  if (size.columns > 0 && size.rows > 0) screen_->resize(size.columns, size.rows);
-}
-
-// After a resize, or a stop during which the shell wrote over the screen:
-// what the console has shown is drawn again from the screen, so that the
-// cursor is just after the typed text where the editor has it. A plain
-// device cannot be cleared: the cursor's row is shown again up to the
-// cursor, on a line of its own.
-void Console::redraw() {
-  send();
-  const bool plain = device_.plain();
-  if (plain) {
-    emit("\r\n");
-  } else {
-    device_.clear();
-  }
-  const Screen& s = *screen_;
-  const auto drawRow = [&](int y, int to) {
-    for (int x = 0; x < to; ++x) emit(encoding_.glyphs[s.at(x, y)].view());
-  };
-  for (int y = plain ? s.row() : 0; y <= s.row(); ++y) {
-    int used = s.columns();
-    while (used > 0 && s.at(used - 1, y) == ' ') --used;
-    if (y < s.row()) {
-      drawRow(y, used);
-      emit("\r\n");
-    } else if (plain || used <= s.column()) {
-      drawRow(y, s.column());
-    } else {  // text right of the cursor: drawn, then the row again up to the cursor
-      drawRow(y, used);
-      emit("\r");
-      drawRow(y, s.column());
-    }
-  }
-  send();
 }
 
 void Console::readPlainLine() {
@@ -258,9 +193,7 @@ void startUp(BreakAction onBreak) {
 
 void clearScreen() { program.active->clearScreen(); }
 
-host::IoResult writeText(std::span<const std::uint8_t> text) {
-  return program.active->writeText(text);
-}
+void writeText(std::span<const std::uint8_t> text) { program.active->writeText(text); }
 
 host::IoResult writeLineEnd() { return program.active->writeLineEnd(); }
 

@@ -1,6 +1,7 @@
 // The console: the text screen and the keyboard, here the controlling
-// terminal, never standard input or output. Without a terminal the console
-// is headless: text goes to standard error as plain lines in the locale's
+// terminal, opened itself: redirecting standard input or output changes
+// nothing it shows or reads. Only without a terminal is the console
+// headless: text goes to standard error as plain lines in the locale's
 // encoding and lines are read from standard input.
 #pragma once
 
@@ -12,8 +13,8 @@
 #include <string_view>
 
 #include "console/device.hpp"
+#include "console/display.hpp"
 #include "console/encoding.hpp"
-#include "console/screen.hpp"
 #include "host/io_result.hpp"
 
 namespace console {
@@ -22,12 +23,14 @@ namespace console {
 // a test's does, the console goes on as if the break had not come.
 using BreakAction = void (*)();
 
-// Code page 866 text shown on a device: the screen as the console has drawn
-// it, the output buffer, the line editor and the break tests.
+// The result of console output and input when the screen found no memory
+// for what it must hold. Nothing else makes them fail.
+inline constexpr host::IoResult OutOfMemory = 203;
+
+// Code page 866 text on a device: the output buffer, the line read with the
+// line editor, and the break tests; the display draws it.
 class Console {
  public:
-  static constexpr int DefaultColumns = 80;  // for a device that reports no size
-  static constexpr int DefaultRows = 25;
   static constexpr std::size_t BufferSize = 128;
   static constexpr int PasteGapMs = 1000;  // a pause this long ends a paste
 
@@ -44,18 +47,19 @@ class Console {
 
   // Appends text to the 128-byte output buffer; a full buffer is shown
   // before the next byte goes in, and the break is tested.
-  host::IoResult writeText(std::span<const std::uint8_t> text);
+  void writeText(std::span<const std::uint8_t> text);
 
-  // Appends CR LF, shows the buffer at once and tests the break.
+  // Appends CR LF, shows the buffer at once and tests the break. 0, or
+  // OutOfMemory when text since the last result could not all be shown.
   host::IoResult writeLineEnd();
 
   // Shows what is buffered, then reads one line with the line editor and
   // throws it away. Enter ends it; so does the end of input (a terminal
-  // hung up, standard input at its end). Meanwhile pastes are marked, so
-  // that a pasted line end is text and not Enter; after a resize the screen
-  // takes the new size, and after a resize or a continue what the console
-  // has shown is drawn again (on a plain device: the cursor's row, after a
-  // continue).
+  // hung up or taken away, standard input at its end). Meanwhile pastes are
+  // marked, so that a pasted line end is text and not Enter; after a resize
+  // the screen takes the new size, and after a resize or a continue what
+  // the console has shown is drawn again (on a plain device: the cursor's
+  // row, after a continue). 0, or OutOfMemory, which ends the line.
   host::IoResult readLine();
 
   // Shows any pending output and puts the device back; the console takes no
@@ -64,28 +68,22 @@ class Console {
   void close();
 
  private:
-  void send();
-  void emit(std::string_view bytes);
   void show(std::span<const std::uint8_t> bytes);
   void flush();
   void testBreak();
+  host::IoResult takeResult();
   void readEditedLine();
-  void takeSize();
-  void redraw();
   void readPlainLine();
 
   Device& device_;
-  const TerminalEncoding& encoding_;                // glyphs out, typed characters in
-  BreakAction onBreak_;                             // ends the program after a break
-  std::optional<Screen> screen_;                    // the device's screen as drawn so far
-  std::array<std::uint8_t, BufferSize> buffer_{};   // the output buffer, code page 866
-  std::size_t buffered_ = 0;                        // bytes in it
-  std::array<char, 2048> deviceBytes_{};            // what show made of it, sent in one write
-  std::size_t deviceLength_ = 0;                    // bytes in deviceBytes_
-  std::array<std::uint8_t, BufferSize> earlier_{};  // the last line read, for recall
-  std::size_t earlierLength_ = 0;                   // its characters, without CR LF
-  bool breaking_ = false;                           // a break is being shown: look for no other
-  volatile bool closed_ = false;                    // close has begun
+  const TerminalEncoding& encoding_;               // typed characters in
+  Display display_;                                // the screen and its drawing
+  BreakAction onBreak_;                            // ends the program after a break
+  std::array<std::uint8_t, BufferSize> buffer_{};  // the output buffer, code page 866
+  std::size_t buffered_ = 0;                       // bytes in it
+  host::IoResult failed_ = 0;                      // OutOfMemory since the last result
+  bool breaking_ = false;                          // a break is being shown: look for no other
+  volatile bool closed_ = false;                   // close has begun
 };
 
 // The program's console, one for the whole run. The signal path reaches it
@@ -102,7 +100,7 @@ void startUp(BreakAction onBreak);
 void install(Device& device, const TerminalEncoding& encoding, BreakAction onBreak);
 
 void clearScreen();
-host::IoResult writeText(std::span<const std::uint8_t> text);
+void writeText(std::span<const std::uint8_t> text);
 host::IoResult writeLineEnd();
 host::IoResult readLine();
 

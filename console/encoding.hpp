@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace console {
@@ -15,10 +16,17 @@ struct TerminalEncoding {
     std::string_view view() const { return {data.data(), size}; }
   };
 
-  bool utf8 = true;  // typed characters arrive as UTF-8; otherwise one byte each
-  std::array<char32_t, 256>
-      characters{};                 // single-byte sets: the character of each byte, 0 if none
-  std::array<Bytes, 256> glyphs{};  // the bytes that show each code page 866 byte
+  // How typed characters arrive.
+  enum class Kind {
+    Utf8,        // UTF-8
+    SingleByte,  // one byte each: `characters`
+    Multibyte,   // one byte or several, in `codeset`, read by the host
+  };
+
+  Kind kind = Kind::Utf8;
+  std::array<char32_t, 256> characters{};  // SingleByte: the character of each byte, 0 if none
+  std::string codeset;                     // Multibyte: the set's name
+  std::array<Bytes, 256> glyphs{};         // the bytes that show each code page 866 byte
 };
 
 // UTF-8: what every terminal of today speaks.
@@ -28,8 +36,7 @@ TerminalEncoding utf8Encoding();
 // it. UTF-8 for UTF-8 and for the plain C and POSIX locales (whose ASCII no
 // terminal of today is limited to); any other set the host can convert is
 // used as it is, a glyph it cannot show becoming '?'. Typed characters are
-// read as UTF-8 or, for other sets, one byte each (so a multibyte set other
-// than UTF-8 reads ASCII only).
+// read as whole characters of the set, however many bytes each takes.
 TerminalEncoding encodingFor(std::string_view codeset);
 
 }  // namespace console

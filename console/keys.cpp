@@ -1,6 +1,8 @@
 #include "console/keys.hpp"
 
 #include "console/cp866.hpp"
+#include "host/charset.hpp"
+#include "utf8/utf8.hpp"
 
 namespace console {
 
@@ -32,22 +34,43 @@ std::optional<Key> KeyDecoder::ground(std::uint8_t byte) {
     return std::nullopt;
   }
   if (byte < 0x80) return character(byte);
-  if (!encoding_.utf8) {
+  if (encoding_.kind == TerminalEncoding::Kind::SingleByte) {
     const char32_t c = encoding_.characters[byte];
     return c != 0 ? character(c) : std::nullopt;
   }
-  // UTF-8 lead bytes; stray continuation bytes and invalid leads are dropped.
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    partial_ = byte & 0x1Fu, remaining_ = 1, minimum_ = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    partial_ = byte & 0x0Fu, remaining_ = 2, minimum_ = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    partial_ = byte & 0x07u, remaining_ = 3, minimum_ = 0x10000;
+  pendingLength_ = 0;
+  return gather(byte);
+}
+
+// Adds `byte` to the character being gathered and gives its key once it is
+// whole.
+std::optional<Key> KeyDecoder::gather(std::uint8_t byte) {
+  pending_[pendingLength_++] = static_cast<char>(byte);
+  const std::string_view bytes(pending_.data(), pendingLength_);
+  bool whole = false, incomplete = false;
+  char32_t c = 0;
+  if (encoding_.kind == TerminalEncoding::Kind::Utf8) {
+    const utf8::Decoded d = utf8::decode(bytes);
+    whole = d.status == utf8::Decoded::Status::Whole;
+    incomplete = d.status == utf8::Decoded::Status::Incomplete;
+    c = d.character;
   } else {
+    const host::FirstCharacter d = host::firstCharacter(encoding_.codeset.c_str(), bytes);
+    whole = d.status == host::FirstCharacter::Status::Whole && d.length == bytes.size();
+    incomplete = d.status == host::FirstCharacter::Status::Incomplete;
+    c = d.character;
+  }
+  if (incomplete && pendingLength_ < pending_.size()) {
+    state_ = State::Character;
     return std::nullopt;
   }
-  state_ = State::Utf8;
-  return std::nullopt;
+  state_ = State::Ground;
+  pendingLength_ = 0;
+  if (whole) return character(c);
+  // Invalid: a byte that begins nothing is dropped; a character broken off
+  // is dropped and the byte that broke it counts.
+  if (bytes.size() == 1) return std::nullopt;
+  return ground(byte);
 }
 
 std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
@@ -101,17 +124,7 @@ std::optional<Key> KeyDecoder::feed(std::uint8_t byte) {
       if (byte >= 0x40 && byte <= 0x7E) return key::Special;  // the final byte
       return ground(byte);
 
-    case State::Utf8:
-      if ((byte & 0xC0) != 0x80) {  // the character broke off: drop it, the byte counts
-        state_ = State::Ground;
-        return ground(byte);
-      }
-      partial_ = partial_ << 6 | (byte & 0x3Fu);
-      if (--remaining_ > 0) return std::nullopt;
-      state_ = State::Ground;
-      if (partial_ < minimum_ || partial_ > 0x10FFFF || (partial_ >= 0xD800 && partial_ <= 0xDFFF))
-        return std::nullopt;  // overlong, out of range or a surrogate: invalid
-      return character(partial_);
+    case State::Character: return gather(byte);
   }
   return std::nullopt;
 }
@@ -128,6 +141,7 @@ std::optional<Key> KeyDecoder::expire() {
   const State was = state_;
   state_ = State::Ground;
   prefixed_ = false;
+  pendingLength_ = 0;
   if (was == State::Escape) return key::Escape;
   return std::nullopt;
 }

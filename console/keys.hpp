@@ -1,6 +1,8 @@
 // Key decoding: the bytes a terminal sends, turned into keys.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -20,7 +22,6 @@ inline constexpr Key CtrlF = 6;
 inline constexpr Key Backspace = 8;
 inline constexpr Key Enter = 13;
 inline constexpr Key CtrlS = 19;
-inline constexpr Key CtrlZ = 26;
 inline constexpr Key Escape = 27;
 inline constexpr Key Special = 0x100;     // a cursor, function or other key sent as a sequence
 inline constexpr Key Unmappable = 0x101;  // a character that code page 866 cannot hold
@@ -40,7 +41,9 @@ class KeyDecoder {
   // CSI, SS3 with or without parameters, the Linux console's ESC [ [, any of
   // them after one more ESC (Alt), and rxvt's ESC [ n $; the paste markers
   // ESC [ 200 ~ and ESC [ 201 ~ give key::PasteStart and key::PasteEnd.
-  // Invalid bytes of the terminal's encoding are dropped.
+  // A character is taken whole, in the terminal's encoding, however many
+  // bytes it takes; invalid bytes are dropped, and a character broken off
+  // by a byte that cannot go on with it is dropped, that byte counting.
   std::optional<Key> feed(std::uint8_t byte);
 
   // Milliseconds to wait for the next byte before calling expire(); -1 when
@@ -56,25 +59,25 @@ class KeyDecoder {
 
  private:
   enum class State {
-    Ground,    // between keys
-    Escape,    // after ESC, and after ESC ESC (an Alt prefix on a sequence)
-    CsiFirst,  // after ESC [
-    Csi,       // inside a control sequence: parameters up to a final byte
-    Ss3,       // after ESC O or ESC [ [: parameters, then one final byte
-    Utf8,      // inside a UTF-8 character
+    Ground,     // between keys
+    Escape,     // after ESC, and after ESC ESC (an Alt prefix on a sequence)
+    CsiFirst,   // after ESC [
+    Csi,        // inside a control sequence: parameters up to a final byte
+    Ss3,        // after ESC O or ESC [ [: parameters, then one final byte
+    Character,  // inside a character of several bytes
   };
 
   std::optional<Key> character(char32_t c) const;
   std::optional<Key> ground(std::uint8_t byte);
+  std::optional<Key> gather(std::uint8_t byte);
 
   std::uint8_t erase_;  // the terminal's erase character
   const TerminalEncoding& encoding_;
   State state_ = State::Ground;
   bool prefixed_ = false;  // Escape: an ESC came before this one
   int parameter_ = 0;      // Csi: the one number of the parameters so far; -1 when not just one
-  char32_t partial_ = 0;   // UTF-8: the bits gathered so far
-  int remaining_ = 0;      // UTF-8: continuation bytes still due
-  char32_t minimum_ = 0;   // UTF-8: the smallest code point of this length
+  std::array<char, 4> pending_{};  // Character: its bytes so far
+  std::size_t pendingLength_ = 0;  // Character: how many
 };
 
 }  // namespace console

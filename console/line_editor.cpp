@@ -2,8 +2,6 @@
 
 namespace console {
 
-LineEditor::LineEditor(std::span<const std::uint8_t> earlier) : earlier_(earlier) {}
-
 void LineEditor::add(std::uint8_t byte) {
   if (length_ == MaxCharacters) return;
   line_[length_++] = byte;
@@ -34,12 +32,10 @@ LineEditor::Step LineEditor::apply(Key key) {
     case key::CtrlA:
       while (length_ > 0) removeLast();
       break;
+    // Ctrl-D and Ctrl-F bring back a line read before: the program reads
+    // only one, so nothing comes back.
     case key::CtrlD:
-      if (length_ < earlier_.size()) add(earlier_[length_]);
-      break;
-    case key::CtrlF:
-      while (length_ < earlier_.size() && length_ < MaxCharacters) add(earlier_[length_]);
-      break;
+    case key::CtrlF: break;
     case key::Enter:
       line_[length_++] = 13;
       line_[length_++] = 10;
@@ -49,7 +45,7 @@ LineEditor::Step LineEditor::apply(Key key) {
       break;
     default:
       if (key >= 0x20 && key <= 0xFF) add(static_cast<std::uint8_t>(key));
-      break;  // control keys, Ctrl-Z, keys without a character
+      break;  // control keys, keys without a character
   }
   return {done_, {echo_.data(), echoed_}};
 }

@@ -1,77 +1,102 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
-#include <cstddef>
 
 namespace console {
 
 namespace {
-constexpr std::uint8_t Blank = 0x20;
-}
 
-Screen::Screen(int columns, int rows)
-    : columns_(std::max(columns, 1)),
-      rows_(std::max(rows, 1)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_), Blank),
-      wrapped_(static_cast<std::size_t>(rows_), false) {}
+constexpr char Blank = 0x20;
+
+int clamp(int size) { return std::clamp(size, 1, Screen::MaxSize); }
+
+}  // namespace
+
+Screen::Screen(int columns, int rows) : columns_(clamp(columns)), rows_(clamp(rows)) {}
 
 void Screen::clear() {
   justWrapped_ = false;
-  std::fill(cells_.begin(), cells_.end(), Blank);
-  std::fill(wrapped_.begin(), wrapped_.end(), false);
+  drawn_ = {};
+  top_ = 0;
   column_ = row_ = 0;
 }
 
 void Screen::resize(int columns, int rows) {
-  columns = std::max(columns, 1);
-  rows = std::max(rows, 1);
+  columns = clamp(columns);
+  rows = clamp(rows);
+  const auto width = static_cast<std::size_t>(columns);
+  const auto oldWidth = static_cast<std::size_t>(columns_);
+  const auto cursorRowNow = static_cast<std::size_t>(row_);
 
-  // The new rows, line by line: each line cut again at the new width.
-  std::vector<std::uint8_t> cells;
-  std::vector<bool> wrapped;
-  int cursorRow = 0, cursorColumn = 0;
-  for (int y = 0; y < rows_;) {
-    int last = y;
-    while (last + 1 < rows_ && wrapped_[static_cast<std::size_t>(last)]) ++last;
-    const std::ptrdiff_t oldWidth = columns_;
-    std::vector<std::uint8_t> line(cells_.begin() + y * oldWidth,
-                                   cells_.begin() + (last + 1) * oldWidth);
-    const bool withCursor = row_ >= y && row_ <= last;
-    const std::size_t cursorAt =
-        withCursor ? static_cast<std::size_t>((row_ - y) * columns_ + column_) : 0;
-    while (line.size() > cursorAt && line.back() == Blank) line.pop_back();
-
-    const std::size_t width = static_cast<std::size_t>(columns);
-    const std::size_t pieces =
-        std::max((line.size() + width - 1) / width, withCursor ? cursorAt / width + 1 : 1);
-    if (withCursor) {
-      cursorRow = static_cast<int>(wrapped.size() + cursorAt / width);
-      cursorColumn = static_cast<int>(cursorAt % width);
+  // The new rows, line by line: each line cut again at the new width. A
+  // line is as long as what was written in it, blanks included, so that
+  // the same width cuts it into the same rows.
+  std::vector<Row> cut;
+  std::size_t cursorRow = 0, cursorColumn = 0;
+  const std::size_t held = drawnRows();
+  const std::size_t lastRow = std::max(held, cursorRowNow + 1);
+  std::string line;
+  for (std::size_t y = 0; y < lastRow;) {
+    std::size_t last = y;
+    line.assign(written(static_cast<int>(y)));
+    while (last + 1 < lastRow && last < held && drawn_[top_ + last].wrapped) {
+      ++last;
+      // The row's cells in their place; an empty row adds no blanks.
+      const std::string_view cells = written(static_cast<int>(last));
+      if (cells.empty()) continue;
+      line.resize((last - y) * oldWidth, Blank);
+      line += cells;
     }
-    line.resize(pieces * width, Blank);
-    cells.insert(cells.end(), line.begin(), line.end());
-    for (std::size_t i = 0; i < pieces; ++i) wrapped.push_back(i + 1 < pieces);
+    const bool withCursor = cursorRowNow >= y && cursorRowNow <= last;
+    const std::size_t cursorAt =
+        withCursor ? (cursorRowNow - y) * oldWidth + static_cast<std::size_t>(column_) : 0;
+    // At the old width the line keeps every row it had, even the empty
+    // ones it went on into.
+    const std::size_t pieces =
+        std::max({(line.size() + width - 1) / width, withCursor ? cursorAt / width + 1 : 1,
+                  width == oldWidth ? last - y + 1 : 1});
+    if (withCursor) {
+      cursorRow = cut.size() + cursorAt / width;
+      cursorColumn = cursorAt % width;
+    }
+    for (std::size_t i = 0; i < pieces; ++i) {
+      const std::size_t from = std::min(i * width, line.size());
+      cut.push_back({line.substr(from, width), i + 1 < pieces});
+    }
     y = last + 1;
   }
 
-  // As many as fit, the cursor's row among them.
-  const int total = static_cast<int>(wrapped.size());
-  const int top = std::max(cursorRow - (rows - 1), 0);
-  const int kept = std::min(total - top, rows);
-  cells_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Blank);
-  std::copy_n(cells.begin() + std::ptrdiff_t{top} * columns, std::ptrdiff_t{kept} * columns,
-              cells_.begin());
-  wrapped_.assign(static_cast<std::size_t>(rows), false);
-  std::copy_n(wrapped.begin() + top, kept, wrapped_.begin());
-  if (kept > 0) wrapped_[static_cast<std::size_t>(kept - 1)] = false;  // it goes on nowhere
+  // As many as fit, the cursor's row among them; blank rows at the end are
+  // not held.
+  const std::size_t height = static_cast<std::size_t>(rows);
+  const std::size_t top = cursorRow >= height ? cursorRow - (height - 1) : 0;
+  if (cut.size() > top + height) {
+    cut.resize(top + height);
+    cut.back().wrapped = false;  // it goes on nowhere
+  }
+  // Only a cursor at the start of a row that goes on from the one above is
+  // still just after a wrap.
+  justWrapped_ = justWrapped_ && cursorColumn == 0 && cursorRow > top && cut[cursorRow - 1].wrapped;
+  cut.erase(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(top));
+  while (!cut.empty() && cut.back().cells.empty() && !cut.back().wrapped) cut.pop_back();
+
+  drawn_ = std::move(cut);
+  top_ = 0;
   columns_ = columns;
   rows_ = rows;
-  row_ = cursorRow - top;
-  column_ = cursorColumn;
+  row_ = static_cast<int>(cursorRow - top);
+  column_ = static_cast<int>(cursorColumn);
+}
+
+std::string_view Screen::written(int row) const {
+  const auto y = static_cast<std::size_t>(row);
+  return y < drawnRows() ? std::string_view(drawn_[top_ + y].cells) : std::string_view();
 }
 
 std::uint8_t Screen::at(int column, int row) const {
-  return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  const std::string_view cells = written(row);
+  const auto x = static_cast<std::size_t>(column);
+  return static_cast<std::uint8_t>(x < cells.size() ? cells[x] : Blank);
 }
 
 void Screen::lineFeed() {
@@ -79,19 +104,32 @@ void Screen::lineFeed() {
     ++row_;
     return;
   }
-  std::copy(cells_.begin() + columns_, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - columns_, cells_.end(), Blank);
-  wrapped_.erase(wrapped_.begin());
-  wrapped_.push_back(false);
+  // The top row goes, the new bottom one is blank. The rows that went are
+  // given back once they are as many as those held.
+  if (drawnRows() == 0) return;
+  drawn_[top_++] = Row{};
+  if (top_ >= drawnRows()) {
+    drawn_.erase(drawn_.begin(), drawn_.begin() + static_cast<std::ptrdiff_t>(top_));
+    top_ = 0;
+  }
 }
 
 Effect Screen::show(std::uint8_t byte) {
+  if (byte != 7 && byte != 8 && byte != 10 && byte != 13) {
+    // The memory first, so that a failure changes nothing.
+    const auto y = static_cast<std::size_t>(row_);
+    const auto x = static_cast<std::size_t>(column_);
+    if (drawnRows() <= y) drawn_.resize(top_ + y + 1);
+    std::string& cells = drawn_[top_ + y].cells;
+    if (cells.size() <= x) cells.resize(x + 1, Blank);
+    cells[x] = static_cast<char>(byte);
+  }
   // A line end right after a wrap: the line ended at the right edge and the
   // row it wrapped into begins a line of its own.
   const bool afterWrap = justWrapped_;
   justWrapped_ = false;
   if ((byte == 10 || byte == 13) && afterWrap && row_ > 0)
-    wrapped_[static_cast<std::size_t>(row_ - 1)] = false;
+    drawn_[top_ + static_cast<std::size_t>(row_ - 1)].wrapped = false;
   switch (byte) {
     case 7: justWrapped_ = afterWrap; return Effect::Bell;
     case 8:
@@ -101,10 +139,9 @@ Effect Screen::show(std::uint8_t byte) {
     case 10: lineFeed(); return Effect::LineFeed;
     case 13: column_ = 0; return Effect::Return;
     default:
-      cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = byte;
       if (++column_ < columns_) return Effect::Glyph;
       column_ = 0;
-      wrapped_[static_cast<std::size_t>(row_)] = true;
+      drawn_[top_ + static_cast<std::size_t>(row_)].wrapped = true;
       lineFeed();
       justWrapped_ = true;
       return Effect::GlyphAndWrap;

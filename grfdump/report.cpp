@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "console/utf8.hpp"
 #include "numeric/decimal.hpp"
 #include "numeric/stored_form.hpp"
 #include "sampler/samples.hpp"
+#include "utf8/utf8.hpp"
 
 namespace grfdump {
 
@@ -70,14 +70,14 @@ std::string count(std::uint64_t n, std::string_view noun) {
 std::string printableName(std::string_view name) {
   std::string s;
   while (!name.empty()) {
-    const auto d = console::decodeUtf8(name);
-    const bool printable = d && isPrintable(d->character);
-    if (printable) {
-      s.append(name.substr(0, d->length));
-      name.remove_prefix(d->length);
+    const utf8::Decoded d = utf8::decode(name);
+    const bool whole = d.status == utf8::Decoded::Status::Whole;
+    if (whole && isPrintable(d.character)) {
+      s.append(name.substr(0, d.length));
+      name.remove_prefix(d.length);
       continue;
     }
-    const std::size_t length = d ? d->length : 1;
+    const std::size_t length = whole ? d.length : 1;
     for (std::size_t i = 0; i < length; ++i) {
       char escaped[5];
       std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[i]));
@@ -275,7 +275,7 @@ void TextPlot::write(Output& out, int columns) const {
       if (bits == 0)
         line += ' ';
       else
-        console::appendUtf8(line, U'\u2800' + bits);
+        utf8::append(line, U'\u2800' + bits);
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
     out.write(line);

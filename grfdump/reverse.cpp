@@ -115,7 +115,7 @@ ReverseResult reverse(int handle, const std::string& name, Output& out, std::uin
       switch (l.kind) {
         case LineRecord::Kind::Record: {
           char* to = out.room(numeric::SixByteReal::StoredSize);
-          for (const std::uint8_t b : l.record.bytes()) *to++ = static_cast<char>(b);
+          for (const std::uint8_t b : numeric::toBytes(l.record)) *to++ = static_cast<char>(b);
           out.commit(to);
           ++written;
           break;

@@ -30,4 +30,28 @@ bool convertText(const char* from, const char* to, std::string_view in, std::str
   return ok;
 }
 
+FirstCharacter firstCharacter(const char* from, std::string_view bytes) {
+  using Status = FirstCharacter::Status;
+  constexpr std::size_t MaxLength = 8;  // no character set in use takes more
+  const iconv_t cd = ::iconv_open("UTF-32LE", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {Status::Invalid, 0, 0};
+  char input[MaxLength];
+  const std::size_t size = bytes.copy(input, MaxLength);
+  char* inPtr = input;
+  std::size_t inLeft = size;
+  unsigned char output[4];
+  char* outPtr = reinterpret_cast<char*>(output);
+  std::size_t outLeft = sizeof output;  // room for one character only
+  const std::size_t n = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+  const int error = n == static_cast<std::size_t>(-1) ? errno : 0;
+  ::iconv_close(cd);
+  if (outLeft == 0) {
+    const char32_t c = char32_t{output[0]} | char32_t{output[1]} << 8 | char32_t{output[2]} << 16 |
+                       char32_t{output[3]} << 24;
+    return {Status::Whole, c, size - inLeft};
+  }
+  if (error == EINVAL) return {Status::Incomplete, 0, 0};
+  return {Status::Invalid, 0, 0};
+}
+
 }  // namespace host

@@ -1,13 +1,18 @@
 #include "host/file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "host/open.hpp"
+
 namespace host {
 
-IoResult systemError(int hostError, FileCall call) noexcept {
+// Host errors are errno values here.
+
+IoResult systemError(HostError hostError, FileCall call) noexcept {
   switch (hostError) {
     // Some part of the path is missing or cannot be a directory.
     case ENOENT:
@@ -41,11 +46,17 @@ IoResult systemError(int hostError, FileCall call) noexcept {
 
 Created createFile(const char* name) noexcept {
   constexpr mode_t Ordinary = 0666;  // the umask takes away what the user wants kept
-  int fd;
-  do {
-    fd = ::open(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, Ordinary);
-  } while (fd < 0 && errno == EINTR);
+  int fd = openRetrying(name, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, Ordinary);
   if (fd < 0) return {-1, systemError(errno, FileCall::Create)};
+  // A FIFO held open for reading by the program itself would take the data
+  // and throw it away at the close: opened for writing only, it waits for
+  // its reader, and a reader that goes makes the writes fail (EPIPE).
+  struct stat file;
+  if (::fstat(fd, &file) == 0 && S_ISFIFO(file.st_mode)) {
+    ::close(fd);
+    fd = openRetrying(name, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return {-1, systemError(errno, FileCall::Create)};
+  }
   return {fd, error::None};
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "host/host_error.hpp"
 #include "host/io_result.hpp"
 
 namespace host {
@@ -26,10 +27,9 @@ inline constexpr IoResult GeneralFailure = 162;
 // The file call that met a host failure; EIO means a different thing on a write.
 enum class FileCall { Create, Write, Close };
 
-// The system error number for the host's error code `hostError` (errno on
-// POSIX, GetLastError on Windows) met in `call`. Never 0: a failure the table
-// does not know is a general failure.
-IoResult systemError(int hostError, FileCall call) noexcept;
+// The system error number for the host's error code `hostError` met in
+// `call`. Never 0: a failure the table does not know is a general failure.
+IoResult systemError(HostError hostError, FileCall call) noexcept;
 
 struct Created {
   int handle;  // -1 on failure
@@ -38,7 +38,9 @@ struct Created {
 
 // Creates `name` or truncates it to zero length, opened for reading and
 // writing, with ordinary permissions (POSIX: 0666 less the umask; Windows:
-// normal attributes), not inherited by programs this one starts.
+// normal attributes), not inherited by programs this one starts. A FIFO is
+// opened for writing only: the call waits for its reader, so that what is
+// written reaches one.
 Created createFile(const char* name) noexcept;
 
 // Writes `bytes` at the current position with exactly one write call (retried

@@ -5,28 +5,53 @@
 #include <langinfo.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "host/open.hpp"
+#include "host/stream.hpp"
+#include "utf8/utf8.hpp"
+
 namespace host {
 
-void ensureStandardHandles() noexcept {
+namespace {
+
+// Opens /dev/null on each standard handle that is closed, with the flags
+// `flagsFor` gives for it, so that no file the program opens later takes
+// its place.
+void openNullOnClosedStandardHandles(int (*flagsFor)(int handle)) {
   for (int fd = StandardInput; fd <= StandardError; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0) continue;
-    const int null = ::open("/dev/null", O_RDWR);  // takes the lowest free handle: fd
+    const int null = openRetrying("/dev/null", flagsFor(fd));  // the lowest free handle: fd
     if (null >= 0 && null != fd) ::close(null);
   }
 }
 
+void writeUnchecked(int handle, const char* data, std::size_t size) {
+  [[maybe_unused]] const StreamError ignored =
+      writeAll(handle, {reinterpret_cast<const std::uint8_t*>(data), size});
+}
+
+}  // namespace
+
+void ensureStandardHandles() noexcept {
+  openNullOnClosedStandardHandles([](int) { return O_RDWR; });
+}
+
+void holdClosedStandardHandles() noexcept {
+  // The other way round: reads and writes on it fail as on a closed handle.
+  openNullOnClosedStandardHandles(
+      [](int handle) { return handle == StandardInput ? O_WRONLY : O_RDONLY; });
+}
+
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
-  [[maybe_unused]] const auto ignored = ::write(StandardOutput, data, size);
+  writeUnchecked(StandardOutput, data, size);
 }
 
 void writeStandardError(const char* data, std::size_t size) noexcept {
-  [[maybe_unused]] const auto ignored = ::write(StandardError, data, size);
+  writeUnchecked(StandardError, data, size);
 }
 
 void exitProcess(int status) noexcept { ::_exit(status); }
@@ -51,16 +76,6 @@ std::string_view namedCodeset(std::string_view name) {
   return codeset.substr(0, codeset.find('@'));
 }
 
-// The name says "UTF-8" after its dot, in any of the spellings in use.
-bool namesUtf8(std::string_view name) {
-  const std::string_view codeset = namedCodeset(name);
-  std::string folded;
-  for (const char c : codeset) {
-    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return folded == "utf8";
-}
-
 }  // namespace
 
 const char* localeCodeset() noexcept {
@@ -68,7 +83,7 @@ const char* localeCodeset() noexcept {
   // that settle the answer by themselves need none of it.
   const std::string_view name = localeName();
   if (name == "C" || name == "POSIX") return "ANSI_X3.4-1968";
-  if (namesUtf8(name)) return "UTF-8";
+  if (utf8::namesUtf8(namedCodeset(name))) return "UTF-8";
   if (std::setlocale(LC_CTYPE, "") != nullptr) return ::nl_langinfo(CODESET);
   // Not installed: the C library has fallen back to C. The terminal still
   // speaks the codeset the name gives, and iconv may know it without the locale.

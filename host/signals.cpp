@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "host/stream.hpp"
 #include "host/terminal.hpp"
 
 namespace host {
@@ -46,7 +47,7 @@ struct SignalState {
   SavedHandler saved[HandledCount] = {};     // every signal handled, with its old handler
   sigset_t handled;                          // all of them: blocked while any handler runs
 };
-SignalState state;
+SignalState signalState;
 
 void setHandler(int signal, void (*handler)(int)) {
   struct sigaction action {};
@@ -54,7 +55,7 @@ void setHandler(int signal, void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   // One handler at a time: a continue cannot take raw mode again while an
   // ending signal is putting the terminal back, nor the other way round.
-  action.sa_mask = state.handled;
+  action.sa_mask = signalState.handled;
   ::sigaction(signal, &action, nullptr);
 }
 
@@ -73,22 +74,22 @@ void raiseDefault(int signal) {
 void wake() {
   const int savedErrno = errno;
   const char byte = 0;
-  [[maybe_unused]] const auto ignored = ::write(state.wake[1], &byte, 1);
+  [[maybe_unused]] const auto ignored = ::write(signalState.wake[1], &byte, 1);
   errno = savedErrno;
 }
 
 void onInterrupt(int) {
-  state.interrupt = 1;
+  signalState.interrupt = 1;
   wake();
 }
 
 void onResize(int) {
-  state.resized = 1;
+  signalState.resized = 1;
   wake();
 }
 
 void onDivideFault(int) {
-  if (state.onDivideFault != nullptr) state.onDivideFault();
+  if (signalState.onDivideFault != nullptr) signalState.onDivideFault();
   ::_exit(200);  // not reached: the fault handler ends the process
 }
 
@@ -105,7 +106,7 @@ void onStop(int) {
   raiseDefault(SIGTSTP);  // stopped here until SIGCONT
   setHandler(SIGTSTP, onStop);
   resumeRawMode();
-  state.continued = 1;
+  signalState.continued = 1;
   wake();
   errno = savedErrno;
 }
@@ -113,7 +114,7 @@ void onStop(int) {
 void onContinue(int) {
   const int savedErrno = errno;
   resumeRawMode();
-  state.continued = 1;
+  signalState.continued = 1;
   wake();
   errno = savedErrno;
 }
@@ -125,25 +126,26 @@ bool wasIgnored(const SavedHandler& h) {
 }  // namespace
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
-  if (state.installed) return;
-  state.installed = true;
-  state.onDivideFault = onDivideFaultHandler;
-  if (::pipe2(state.wake, O_CLOEXEC | O_NONBLOCK) < 0) state.wake[0] = state.wake[1] = -1;
+  if (signalState.installed) return;
+  signalState.installed = true;
+  signalState.onDivideFault = onDivideFaultHandler;
+  if (::pipe2(signalState.wake, O_CLOEXEC | O_NONBLOCK) < 0)
+    signalState.wake[0] = signalState.wake[1] = -1;
 
-  sigemptyset(&state.handled);
+  sigemptyset(&signalState.handled);
   for (std::size_t i = 0; i < HandledCount; ++i) {
-    state.saved[i].signal = HandledSignals[i];
-    sigaddset(&state.handled, HandledSignals[i]);
+    signalState.saved[i].signal = HandledSignals[i];
+    sigaddset(&signalState.handled, HandledSignals[i]);
   }
-  for (auto& h : state.saved) ::sigaction(h.signal, nullptr, &h.action);
-  for (const auto& h : state.saved) {
+  for (auto& h : signalState.saved) ::sigaction(h.signal, nullptr, &h.action);
+  for (const auto& h : signalState.saved) {
     switch (h.signal) {
       case SIGINT:
         // Started with interrupts ignored (in the background): keep it so.
         if (!wasIgnored(h)) setHandler(h.signal, onInterrupt);
         break;
       case SIGFPE: setHandler(h.signal, onDivideFault); break;
-      case SIGXFSZ:
+      case SIGXFSZ: failWritesPastTheFileSizeLimit(); break;
       case SIGPIPE: setHandler(h.signal, SIG_IGN); break;
       case SIGTSTP:
         if (!wasIgnored(h)) setHandler(h.signal, onStop);
@@ -166,37 +168,37 @@ void endJobControl() noexcept {
 }
 
 void restoreSignalHandlers() noexcept {
-  if (!state.installed) return;
-  for (const auto& h : state.saved) ::sigaction(h.signal, &h.action, nullptr);
-  state.installed = false;
+  if (!signalState.installed) return;
+  for (const auto& h : signalState.saved) ::sigaction(h.signal, &h.action, nullptr);
+  signalState.installed = false;
 }
 
-bool interruptPending() noexcept { return state.interrupt != 0; }
+bool interruptPending() noexcept { return signalState.interrupt != 0; }
 
 void clearInterrupt() noexcept {
-  state.interrupt = 0;
+  signalState.interrupt = 0;
   drainWake();
 }
 
-int interruptWakeDescriptor() noexcept { return state.wake[0]; }
+int interruptWakeDescriptor() noexcept { return signalState.wake[0]; }
 
 void drainWake() noexcept {
   char drain[16];
-  if (state.wake[0] >= 0) {
-    while (::read(state.wake[0], drain, sizeof drain) > 0) {
+  if (signalState.wake[0] >= 0) {
+    while (::read(signalState.wake[0], drain, sizeof drain) > 0) {
     }
   }
 }
 
 bool takeResize() noexcept {
-  if (state.resized == 0) return false;
-  state.resized = 0;
+  if (signalState.resized == 0) return false;
+  signalState.resized = 0;
   return true;
 }
 
 bool takeContinue() noexcept {
-  if (state.continued == 0) return false;
-  state.continued = 0;
+  if (signalState.continued == 0) return false;
+  signalState.continued = 0;
   return true;
 }
 

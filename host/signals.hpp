@@ -8,7 +8,7 @@ namespace host {
 using FaultHandler = void (*)();
 
 // Saves the handlers it replaces and installs the program's own:
-// - SIGINT sets the pending interrupt (below) and wakes readByte;
+// - SIGINT sets the pending interrupt (below) and wakes a terminal read;
 // - SIGFPE calls `onDivideFault`;
 // - SIGXFSZ and SIGPIPE are ignored, so a file-size limit or a closed pipe
 //   comes back from the call as an error instead of ending the process;

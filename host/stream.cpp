@@ -1,21 +1,21 @@
 #include "host/stream.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "host/process.hpp"
+#include "host/open.hpp"
 
 namespace host {
 
+// Errors are errno values here.
+
 Opened openForReading(const char* name) noexcept {
-  int fd;
-  do {
-    fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = openRetrying(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return {-1, errno};
   return {fd, 0};
 }
@@ -33,6 +33,13 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept {
   while (!bytes.empty()) {
     const ssize_t n = ::write(handle, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // Non-blocking (as another program sharing it may have left it) and
+      // full: wait until it takes more.
+      pollfd p{handle, POLLOUT, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
+    }
     if (n < 0) return errno;
     if (n == 0) return EIO;  // a device that takes nothing and says nothing
     bytes = bytes.subspan(static_cast<std::size_t>(n));
@@ -41,14 +48,6 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept {
 }
 
 void closeReading(int handle) noexcept { ::close(handle); }
-
-void holdClosedStandardHandles() noexcept {
-  for (int fd = StandardInput; fd <= StandardError; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0) continue;
-    const int null = ::open("/dev/null", fd == StandardInput ? O_WRONLY : O_RDONLY);
-    if (null >= 0 && null != fd) ::close(null);  // takes the lowest free handle: fd
-  }
-}
 
 void failWritesPastTheFileSizeLimit() noexcept { ::signal(SIGXFSZ, SIG_IGN); }
 

@@ -1,15 +1,17 @@
 // Files read as streams of bytes and standard output written in full, for a
-// tool that filters data: errors come back as the system's errno values.
+// tool that filters data: errors come back as the host's own codes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "host/host_error.hpp"
+
 namespace host {
 
-// An errno value: 0 for success.
-using StreamError = int;
+// The host's code of a failed call (host_error.hpp); 0 for success.
+using StreamError = HostError;
 
 struct Opened {
   int handle;  // -1 on failure
@@ -30,7 +32,8 @@ struct ReadSome {
 ReadSome readSome(int handle, std::span<std::uint8_t> buffer) noexcept;
 
 // Writes all of `bytes`, in as many writes as the device takes; a signal that
-// interrupts one is not an error. EPIPE when the reader of a pipe has gone
+// interrupts one is not an error, and a non-blocking handle that is full is
+// waited on until it takes more. EPIPE when the reader of a pipe has gone
 // and SIGPIPE is ignored (otherwise SIGPIPE ends the process).
 StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept;
 

@@ -6,10 +6,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 
+#include "host/open.hpp"
 #include "host/process.hpp"
 #include "host/signals.hpp"
 #include "host/stream.hpp"
@@ -20,13 +23,21 @@ namespace {
 
 // Module state rather than an object: the signal handlers that put the
 // terminal back (an end, a stop) take no arguments and can reach only this.
+// Everything a handler needs is stored before the state it undoes is made.
 struct RawMode {
-  int fd = -1;                           // the terminal in raw mode, -1 before enterRawMode
-  termios saved;                         // its settings before
-  termios raw;                           // its settings while the program runs
+  int fd = -1;      // the terminal, from just before the switch to raw input; -1 before
+  termios saved{};  // its settings before: what restoreTerminal puts back
+  termios raw{};    // its settings while the program runs
+  volatile std::sig_atomic_t adopted = 0;  // counts the settings taken over after a stop
+};
+RawMode rawMode;
+
+// What the terminal is sent besides text.
+struct Modes {
   bool plain = false;                    // it takes no escape sequences
   volatile std::sig_atomic_t paste = 0;  // bracketed paste is on
 };
+Modes modes;
 
 constexpr std::string_view PasteOn = "\x1b[?2004h";
 constexpr std::string_view PasteOff = "\x1b[?2004l";
@@ -37,43 +48,74 @@ bool plainByName(const char* term) {
   const std::string_view name = term;
   return name == "dumb" || name == "cons25" || name == "emacs";
 }
-RawMode state;
+
+// How often a wait on the terminal looks whether it is still the
+// program's: another reader (the shell, once it has taken the terminal
+// back) may take every byte that would have told.
+constexpr int OwnerCheckMs = 250;
+
+// Milliseconds on the monotonic clock.
+long long nowMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 // Reads one byte from `fd`; see readTerminal. `terminal`: resizes and
-// continues are reported too.
+// continues are reported too, and the terminal is non-blocking. A read that
+// fails (EIO: the terminal hung up, or it belongs to another session or
+// process group now) ends the input.
 ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
+  const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   for (;;) {
     if (interruptPending()) return ReadResult::Interrupt;
     if (terminal && takeResize()) return ReadResult::Resized;
     if (terminal && takeContinue()) return ReadResult::Continued;
+    long long wait = deadline >= 0 ? std::max(deadline - nowMs(), 0LL) : -1;
+    if (terminal && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
     pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeoutMs);
+    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ReadResult::EndOfInput;
-    if (ready == 0) return ReadResult::Timeout;
-    if (fds[1].revents != 0) {  // a signal came: reported at the top
+    if (ready > 0 && fds[1].revents != 0) {  // a signal came: reported at the top
       drainWake();
       continue;
     }
-    if (fds[0].revents & POLLNVAL) return ReadResult::EndOfInput;
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n == 1) return ReadResult::Byte;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    return ReadResult::EndOfInput;
+    if (ready > 0 && (fds[0].revents & POLLNVAL)) return ReadResult::EndOfInput;
+    // Input, or for the terminal a look whether it is still the program's:
+    // with nothing typed the read says EAGAIN in the foreground, and fails
+    // (or stops the program, SIGTTIN) once the terminal is taken away.
+    if (ready > 0 || terminal) {
+      const ssize_t n = ::read(fd, &byte, 1);
+      if (n == 1) return ReadResult::Byte;
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return ReadResult::EndOfInput;
+    }
+    if (deadline >= 0 && nowMs() >= deadline) return ReadResult::Timeout;
   }
 }
 
-// Writes all of `bytes` to the terminal `fd`, as streams do.
+// Writes all of `bytes` to the terminal `fd`, waiting while it takes no more.
 bool sendAll(int fd, std::string_view bytes) {
   return host::writeAll(fd, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}) ==
          0;
 }
 
+// Writes what the terminal takes of `bytes` now, for the signal path: the
+// descriptor is non-blocking, so a terminal that stopped reading costs
+// nothing; what does not fit is dropped.
+void sendWithoutWaiting(int fd, std::string_view bytes) {
+  ssize_t n;
+  do {
+    n = ::write(fd, bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+}
+
 // The raw settings made from `t`, the settings of the terminal as it was.
 termios rawFrom(termios t) {
   // Input bytes as typed: Enter stays CR, no flow control so that Ctrl-S and
-  // Ctrl-Q reach the line editor, no parity stripping of 8-bit characters.
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  // Ctrl-Q reach the line editor, no parity stripping of 8-bit characters,
+  // and no marking either (PARMRK would send a typed 0xFF twice).
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP | PARMRK);
   // Output bytes as written: the console sends CR and LF itself.
   t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   // No echo, no line editing by the terminal, no literal-next key. The
@@ -100,70 +142,111 @@ bool sameSettings(const termios& a, const termios& b) {
   return true;
 }
 
+// Holds back the signals that change the terminal state (a stop, a
+// continue) while the main path updates it, for the object's life.
+struct JobSignalsHeld {
+  sigset_t before;
+  JobSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTSTP);
+    sigaddset(&held, SIGCONT);
+    ::sigprocmask(SIG_BLOCK, &held, &before);
+  }
+  ~JobSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+  JobSignalsHeld(const JobSignalsHeld&) = delete;
+  JobSignalsHeld& operator=(const JobSignalsHeld&) = delete;
+};
+
 // Saves the settings of terminal `fd` and switches it to raw input.
 bool enterRawMode(int fd) {
   termios t;
   if (::tcgetattr(fd, &t) < 0) return false;
-  state.saved = t;
-  t = rawFrom(t);
-  // TCSANOW keeps what was typed before the program started.
-  if (::tcsetattr(fd, TCSANOW, &t) < 0) return false;
+  rawMode.saved = t;
+  rawMode.raw = rawFrom(t);
+  rawMode.fd = fd;  // from here an end puts the saved settings back
+  for (;;) {
+    // Started in the background, the program stops inside this call
+    // (SIGTTOU) and it is restarted on the continue with the settings it
+    // was first given; settings changed meanwhile (stty) were taken over by
+    // the continue, and are set again here.
+    const std::sig_atomic_t adopted = rawMode.adopted;
+    const termios wanted = rawMode.raw;
+    // TCSANOW keeps what was typed before the program started.
+    if (::tcsetattr(fd, TCSANOW, &wanted) < 0) {
+      rawMode.fd = -1;
+      return false;
+    }
+    if (rawMode.adopted == adopted) break;
+  }
   // As the terminal took them, to tell them from settings changed later.
-  if (::tcgetattr(fd, &state.raw) < 0) state.raw = t;
-  state.fd = fd;
+  const JobSignalsHeld held;
+  termios took;
+  if (::tcgetattr(fd, &took) == 0) rawMode.raw = took;
   return true;
 }
 
 }  // namespace
 
 bool openTerminal() noexcept {
-  int fd;
-  do {
-    fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  // A description of its own, non-blocking: what others do to theirs
+  // (O_NONBLOCK left by a program sharing the terminal) does not reach it,
+  // and the signal path can write to it without waiting.
+  const int fd = openRetrying("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   if (!::isatty(fd) || !enterRawMode(fd)) {
     ::close(fd);
     return false;
   }
-  state.plain = plainByName(std::getenv("TERM"));
+  modes.plain = plainByName(std::getenv("TERM"));
   return true;
 }
 
-bool plainTerminal() noexcept { return state.plain; }
+bool plainTerminal() noexcept { return modes.plain; }
 
 void setPasteMode(bool on) noexcept {
-  if (state.fd < 0 || state.plain) return;
+  if (rawMode.fd < 0 || modes.plain) return;
   // The flag first when turning on, last when turning off: a signal in
   // between finds it set and turns the mode off, never leaves it on.
-  if (on) state.paste = 1;
-  sendAll(state.fd, on ? PasteOn : PasteOff);
-  if (!on) state.paste = 0;
+  if (on) modes.paste = 1;
+  sendAll(rawMode.fd, on ? PasteOn : PasteOff);
+  if (!on) modes.paste = 0;
 }
 
 void restoreTerminal() noexcept {
-  if (state.fd < 0) return;
-  if (state.paste) sendAll(state.fd, PasteOff);
-  ::tcsetattr(state.fd, TCSANOW, &state.saved);
+  if (rawMode.fd < 0) return;
+  // With SIGTTOU held back the settings can be put back even when the
+  // terminal has been taken away (the program in the background, its group
+  // orphaned), where the call would otherwise stop the program or fail.
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  // The settings first: TCSANOW waits for no output, while a terminal that
+  // has stopped reading takes no more bytes.
+  ::tcsetattr(rawMode.fd, TCSANOW, &rawMode.saved);
+  if (modes.paste) sendWithoutWaiting(rawMode.fd, PasteOff);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void resumeRawMode() noexcept {
-  if (state.fd < 0) return;
+  if (rawMode.fd < 0) return;
   // Settings other than the program's own were made while it was stopped
   // (stty, or the shell's own): they are the ones to put back from now on.
   termios now;
-  if (::tcgetattr(state.fd, &now) == 0 && !sameSettings(now, state.raw)) {
-    state.saved = now;
-    state.raw = rawFrom(now);
-    if (::tcsetattr(state.fd, TCSANOW, &state.raw) == 0) ::tcgetattr(state.fd, &state.raw);
+  if (::tcgetattr(rawMode.fd, &now) == 0 && !sameSettings(now, rawMode.raw)) {
+    rawMode.saved = now;
+    rawMode.raw = rawFrom(now);
+    rawMode.adopted = rawMode.adopted + 1;
+    if (::tcsetattr(rawMode.fd, TCSANOW, &rawMode.raw) == 0) ::tcgetattr(rawMode.fd, &rawMode.raw);
   } else {
-    ::tcsetattr(state.fd, TCSANOW, &state.raw);
+    ::tcsetattr(rawMode.fd, TCSANOW, &rawMode.raw);
   }
-  if (state.paste) sendAll(state.fd, PasteOn);
+  if (modes.paste) sendWithoutWaiting(rawMode.fd, PasteOn);
 }
 
 std::uint8_t eraseCharacter() noexcept {
-  const cc_t erase = state.fd >= 0 ? state.saved.c_cc[VERASE] : cc_t{0x7F};
+  const cc_t erase = rawMode.fd >= 0 ? rawMode.saved.c_cc[VERASE] : cc_t{0x7F};
   return erase == _POSIX_VDISABLE ? std::uint8_t{0x7F} : erase;
 }
 
@@ -174,26 +257,26 @@ TerminalSize terminalSize(int handle) noexcept {
 }
 
 TerminalSize terminalSize() noexcept {
-  return state.fd >= 0 ? terminalSize(state.fd) : TerminalSize{0, 0};
+  return rawMode.fd >= 0 ? terminalSize(rawMode.fd) : TerminalSize{0, 0};
 }
 
 void discardInput() noexcept {
-  if (state.fd >= 0) ::tcflush(state.fd, TCIFLUSH);
+  if (rawMode.fd >= 0) ::tcflush(rawMode.fd, TCIFLUSH);
 }
 
 bool writeTerminal(std::string_view bytes) noexcept {
-  return state.fd >= 0 && sendAll(state.fd, bytes);
+  return rawMode.fd >= 0 && sendAll(rawMode.fd, bytes);
 }
 
 void clearTerminal() noexcept {
   // Default colours (no blinking), cursor home, every cell blank. A plain
   // terminal has no way to do it and gets nothing.
-  if (!state.plain) writeTerminal("\x1b[0m\x1b[H\x1b[2J");
+  if (!modes.plain) writeTerminal("\x1b[0m\x1b[H\x1b[2J");
 }
 
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
-  if (state.fd < 0) return ReadResult::EndOfInput;
-  return readByte(state.fd, byte, timeoutMs, true);
+  if (rawMode.fd < 0) return ReadResult::EndOfInput;
+  return readByte(rawMode.fd, byte, timeoutMs, true);
 }
 
 ReadResult readStandardInput(std::uint8_t& byte) noexcept {

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 
 #include "numeric/round_pack.hpp"
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#define SAMPLER_DIGITS_SSE2 1
+#endif
 
 namespace numeric {
 
@@ -18,138 +24,378 @@ constexpr std::array<T, Count> powers(unsigned base) {
   T v = 1;
   for (auto& x : p) {
     x = v;
-    v *= base;
+    v = v * base;
   }
   return p;
 }
 
-inline constexpr auto Pow5 = powers<Uint128, 55>(5);          // 5^54 < 2^126
+inline constexpr auto Pow5 = powers<Uint128, 56>(5);          // 5^55 < 2^128
 inline constexpr auto Pow10 = powers<std::uint64_t, 20>(10);  // 10^19 < 2^64
-inline constexpr auto Pow10Wide = powers<Uint128, 39>(10);    // 10^38 < 2^128
 
-// floor(e * log10(2)) for |e| < 1650.
-constexpr int floorLog10Pow2(int e) { return (e * 78913) >> 18; }
+constexpr std::uint64_t highHalf(Uint128 x) { return static_cast<std::uint64_t>(x >> 64); }
+constexpr std::uint64_t lowHalf(Uint128 x) { return static_cast<std::uint64_t>(x); }
 
 constexpr int bitLength(Uint128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? 128 - std::countl_zero(high)
-                   : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+  const std::uint64_t high = highHalf(x);
+  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(lowHalf(x));
 }
+
+// ============================================================================
+// Powers of ten in 128 bits
+// ============================================================================
+
+// floor(log2(10^j)), floor(log10(2^e)) and floor(log10(3/4 * 2^e)), each
+// right for |j| and |e| far beyond the values' range (the first is checked
+// below against the powers themselves).
+constexpr int floorLog2Pow10(int j) { return (j * 1'741'647) >> 19; }
+constexpr int floorLog10Pow2(int e) { return (e * 78'913) >> 18; }
+constexpr int floorLog10ThreeQuartersPow2(int e) { return (e * 1'262'611 - 524'031) >> 22; }
+
+// 10^j as g * 2^(floorLog2Pow10(j) - 127), g a 128-bit integer with its top
+// bit set: exact for j >= 0 (5^j fits), truncated for j < 0, so never above.
+struct Power10 {
+  std::uint64_t high, low;  // g's two halves
+};
+
+// The range of j: the shortest decimal scales by 10^-26 to 10^51, parsing by
+// 10^-55 to 10^51.
+inline constexpr int Pow10Min = -55, Pow10Max = 51;
+
+constexpr Power10 power10Of(int j) {
+  if (j >= 0) {
+    const Uint128 g = Pow5[static_cast<std::size_t>(j)]
+                      << (128 - bitLength(Pow5[static_cast<std::size_t>(j)]));
+    return {highHalf(g), lowHalf(g)};
+  }
+  // floor(2^(127 + L) / 5^-j) for 5^-j of L bits, by long division one bit
+  // at a time. The remainder stays below 5^-j < 2^128; a carry out of its
+  // doubling means it is at least 2^128, above the divisor.
+  const Uint128 divisor = Pow5[static_cast<std::size_t>(-j)];
+  const int steps = 127 + bitLength(divisor);
+  Uint128 remainder = 1, quotient = 0;
+  for (int i = 0; i < steps; ++i) {
+    const bool carry = (remainder >> 127) != 0;
+    remainder = remainder << 1;
+    quotient = quotient << 1;
+    if (carry || remainder >= divisor) {
+      remainder = remainder - divisor;
+      quotient = quotient | 1;
+    }
+  }
+  return {highHalf(quotient), lowHalf(quotient)};
+}
+
+constexpr std::array<Power10, Pow10Max - Pow10Min + 1> makePowers10() {
+  std::array<Power10, Pow10Max - Pow10Min + 1> table{};
+  for (int j = Pow10Min; j <= Pow10Max; ++j)
+    table[static_cast<std::size_t>(j - Pow10Min)] = power10Of(j);
+  return table;
+}
+inline constexpr auto Powers10 = makePowers10();
+
+const Power10& power10(int j) { return Powers10[static_cast<std::size_t>(j - Pow10Min)]; }
+
+// floorLog2Pow10 is exact on the table's range: 10^j lies in [2^b, 2^(b+1)).
+constexpr bool log2FormulaHolds() {
+  for (int j = Pow10Min; j <= Pow10Max; ++j) {
+    const Uint128 p = Pow5[static_cast<std::size_t>(j < 0 ? -j : j)];
+    const int exact = j >= 0 ? j + bitLength(p) - 1 : j - bitLength(p);
+    if (floorLog2Pow10(j) != exact) return false;
+  }
+  return true;
+}
+static_assert(log2FormulaHolds());
 
 // ============================================================================
 // Shortest decimal
 // ============================================================================
 
-// floor(x * 2^e2 / 10^k) for the k = floor(log10 2^e2) of e2, x < 2^44, and
-// whether it is exact. 2^e2 / 10^k lies in [1, 10): the result is below 2^48.
-struct Scaled {
-  std::uint64_t floor;
-  bool exact;
+// A value is c * 2^q, c of 40 bits with the top one set.
+inline constexpr int QMin = 1 - ExpBias - FracBits, QMax = ExpMax - ExpBias - FracBits;
+
+// The decimal exponent k of the digits for c * 2^q, and the shift h that puts
+// the scaled value's binary point at bit 128 of the product (below).
+struct Scale {
+  int k, h;
 };
 
-Scaled scale(std::uint64_t x, int e2, int k) {
-  if (e2 >= 0) {
-    // x * 2^(e2 - k) / 5^k: e2 <= 85 and k <= 25, so the dividend is below
-    // 2^104 and the divisor below 2^59.
-    const Uint128 n = Uint128{x} << (e2 - k);
-    const auto d = static_cast<std::uint64_t>(Pow5[static_cast<std::size_t>(k)]);
-    return {static_cast<std::uint64_t>(n / d), n % d == 0};
+constexpr Scale scaleOf(int q, bool closerBelow) {
+  const int k = closerBelow ? floorLog10ThreeQuartersPow2(q) : floorLog10Pow2(q);
+  return {k, q + floorLog2Pow10(-k) + 1};
+}
+
+// Every exponent's scale has its power of ten in the table, a shift of 1 to 4
+// (the shifted bound stays below 2^47), and, for the truncated powers, room to
+// add one to the low half without a carry.
+constexpr bool scalesFit() {
+  for (int q = QMin; q <= QMax; ++q) {
+    for (const bool closerBelow : {false, true}) {
+      const Scale s = scaleOf(q, closerBelow);
+      if (-s.k < Pow10Min || -s.k > Pow10Max || s.h < 1 || s.h > 4) return false;
+      if (s.k > 0 && Powers10[static_cast<std::size_t>(-s.k - Pow10Min)].low == ~std::uint64_t{0})
+        return false;
+    }
   }
-  // x * 5^-k / 2^(k - e2): -k <= 51, so 5^-k is below 2^119 and the product,
-  // below 2^163, is held in three words.
-  const Uint128 p = Pow5[static_cast<std::size_t>(-k)];
-  const Uint128 low = Uint128{x} * static_cast<std::uint64_t>(p);
-  const Uint128 high = Uint128{x} * static_cast<std::uint64_t>(p >> 64);
-  const Uint128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
-  const auto w0 = static_cast<std::uint64_t>(low), w1 = static_cast<std::uint64_t>(middle);
-  const Uint128 top = ((high >> 64) + (middle >> 64)) << 64 | w1;  // words 2 and 1
-  const int s = k - e2;                                            // 0 .. 118
-  if (s == 0) return {static_cast<std::uint64_t>(top << 64 | w0), true};
-  if (s < 64) {
-    const std::uint64_t mask = (std::uint64_t{1} << s) - 1;
-    return {static_cast<std::uint64_t>(top << (64 - s) | (w0 >> s)), (w0 & mask) == 0};
-  }
-  const std::uint64_t mask = (std::uint64_t{1} << (s - 64)) - 1;
-  return {static_cast<std::uint64_t>(top >> (s - 64)), w0 == 0 && (w1 & mask) == 0};
+  return true;
+}
+static_assert(scalesFit());
+
+// Four times a value over 10^k and the two ends of its range (below), each
+// rounded down with its lowest bit set when a fraction was left over (the
+// bit is free: a multiple of 4 is what they are compared with, and against
+// it the odd bit says as much as the exact value does).
+struct Scaled {
+  std::uint64_t value, lower, upper;
+};
+
+// floor(y * g / 2^128) with the odd bit, for y < 2^47, in full. With g exact
+// (k <= 0) the fraction is exact. With g one more than the truncated power
+// (k > 0) the product is above the exact one by less than 2^-81, where the
+// exact fraction is a multiple of 5^-k, at least 2^-61 (k <= 26): its top 64
+// bits alone are non-zero exactly when it is.
+std::uint64_t scaledToOdd(std::uint64_t y, std::uint64_t gHigh, std::uint64_t gLow,
+                          std::uint64_t lowFractionMask) {
+  const Uint128 a = Uint128{y} * gHigh;
+  const Uint128 b = Uint128{y} * gLow;
+  const std::uint64_t fraction = lowHalf(a) + highHalf(b);
+  const std::uint64_t integer = highHalf(a) + static_cast<std::uint64_t>(fraction < lowHalf(a));
+  return integer | static_cast<std::uint64_t>((fraction | (lowHalf(b) & lowFractionMask)) != 0);
+}
+
+Scaled scaledInFull(std::uint64_t value, std::uint64_t lower, std::uint64_t upper, const Power10& g,
+                    int k) {
+  const std::uint64_t gLow = g.low + static_cast<std::uint64_t>(k > 0);  // never below 10^-k
+  const std::uint64_t lowFractionMask = k > 0 ? 0 : ~std::uint64_t{0};
+  return {scaledToOdd(value, g.high, gLow, lowFractionMask),
+          scaledToOdd(lower, g.high, gLow, lowFractionMask),
+          scaledToOdd(upper, g.high, gLow, lowFractionMask)};
+}
+
+// The same from g's top 64 bits alone, when that settles all three: the
+// product then falls short of the exact one by less than 2^-17 (y < 2^47),
+// so when its fraction lies above 0 and below 1 - 2^-17, the exact one has
+// the same whole part and a fraction too. Whole numbers, and fractions that
+// close to one, are left to the full product.
+std::optional<Scaled> scaledQuickly(std::uint64_t value, std::uint64_t lower, std::uint64_t upper,
+                                    const Power10& g) {
+  const Uint128 v = Uint128{value} * g.high, l = Uint128{lower} * g.high,
+                u = Uint128{upper} * g.high;
+  constexpr std::uint64_t Settled = ~std::uint64_t{0} - (std::uint64_t{1} << 47);
+  if (std::max({lowHalf(v) - 1, lowHalf(l) - 1, lowHalf(u) - 1}) >= Settled) return std::nullopt;
+  return Scaled{highHalf(v) | 1, highHalf(l) | 1, highHalf(u) | 1};
+}
+
+// shortestDecimal, its digits possibly followed by zeros.
+inline Decimal shortestOf(const SixByteReal& a) noexcept {
+  if (a.isZero()) return {0, 0, false};
+  const Unpacked u = unpack(a);
+  const std::uint64_t c = u.sig;
+  const int q = u.exp - ExpBias - FracBits;
+
+  // In units of a quarter of the last place the value is 4c, and the
+  // decimals that read back to it lie in [4c - 2, 4c + 2): the lower
+  // midpoint rounds away from zero to c, the upper one to the next value.
+  // Below a power of two the next smaller value is half as far: 4c - 1. The
+  // range is then 3/4 of a unit wide, and its decimal exponent is that of
+  // 3/4 * 2^q: either way the range holds at least one multiple of 10^k and
+  // at most one of 10^(k + 1).
+  const bool closerBelow = c == ImpliedBit;
+  const Scale scale = scaleOf(q, closerBelow);
+  const int k = scale.k;
+  const Power10& g = power10(-k);
+  const std::uint64_t value4 = (4 * c) << scale.h,
+                      lower4 = (4 * c - (closerBelow ? 1 : 2)) << scale.h,
+                      upper4 = (4 * c + 2) << scale.h;
+  const auto quick = scaledQuickly(value4, lower4, upper4, g);
+  const Scaled scaled = quick ? *quick : scaledInFull(value4, lower4, upper4, g, k);
+  const std::uint64_t v = scaled.value, lower = scaled.lower, upper = scaled.upper;
+
+  // A multiple of 10^(k + 1) in the range has the fewest digits: one of the
+  // two around the value, when one of them is in (never both). Otherwise the
+  // multiples of 10^k around the value: the one that is in, or of both the
+  // nearer, half away from zero.
+  const std::uint64_t s = v >> 2;  // floor(value / 10^k)
+  const std::uint64_t below10 = s / 10 * 10, above10 = below10 + 10;
+  const bool below10In = lower <= 4 * below10;  // the lower end is in the range
+  const bool above10In = 4 * above10 < upper;   // the upper end is not
+  const bool belowIn = lower <= 4 * s, aboveIn = 4 * (s + 1) < upper;
+  const bool up = belowIn == aboveIn ? v >= 4 * s + 2 : aboveIn;
+  const std::uint64_t digits =
+      below10In != above10In ? (below10In ? below10 : above10) : s + static_cast<std::uint64_t>(up);
+  return {digits, k, u.sign};
 }
 
 }  // namespace
 
 Decimal shortestDecimal(const SixByteReal& a) noexcept {
-  if (a.isZero()) return {0, 0, false};
-  const Unpacked u = unpack(a);
-
-  // In units of a quarter of the last place: the value is 4m, and the
-  // decimals that read back to it lie in [4m - 2, 4m + 2): the lower midpoint
-  // rounds away from zero to m, the upper one to the next value. Below a
-  // power of two the next smaller value is half as far: 4m - 1.
-  const int e2 = u.exp - ExpBias - FracBits - 2;
-  const int k = floorLog10Pow2(e2);
-  const std::uint64_t m = u.sig;
-  const Scaled low = scale(m == ImpliedBit ? 4 * m - 1 : 4 * m - 2, e2, k);
-  const Scaled high = scale(4 * m + 2, e2, k);
-  const Scaled twice = scale(8 * m, e2, k);  // twice the value, for its rounding
-
-  // The integers d with d * 10^k in the range, at least 3 of them; then the
-  // same in units of 10^(k + t) for as long as one is left.
-  std::uint64_t lo = low.floor + (low.exact ? 0 : 1);
-  std::uint64_t hi = high.floor - (high.exact ? 1 : 0);
-  int t = 0;
-  while ((lo + 9) / 10 <= hi / 10) {
-    lo = (lo + 9) / 10;
-    hi /= 10;
-    ++t;
-  }
-
-  // The nearest of them to the value, half away from zero.
-  const std::uint64_t unit = Pow10[static_cast<std::size_t>(t)];
-  std::uint64_t digits = (twice.floor + unit) / (2 * unit);
-  if (digits < lo) digits = lo;
-  if (digits > hi) digits = hi;
-  return {digits, k + t, u.sign};
+  Decimal d = shortestOf(a);
+  if (d.digits != 0)
+    for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
+  return d;
 }
 
+namespace {
+
+// '0' in each byte.
+inline constexpr std::uint64_t Zeros64 = 0x3030'3030'3030'3030;
+inline constexpr Uint128 Zeros = Uint128{Zeros64} << 64 | Zeros64;
+
+// The eight decimal digits of n < 10^8 in ASCII, leading zeros included, one
+// to a byte, the first in the lowest: split into halves of four, each into
+// two pairs, each pair into two digits, all halves at once in one word.
+constexpr std::uint64_t eightDigits(std::uint64_t n) {
+  std::uint64_t x = n / 10'000 | (n % 10'000) << 32;
+  const std::uint64_t hundreds = (x * 10'486) >> 20 & 0x0000'007F'0000'007F;  // /100 below 10^4
+  x = hundreds | (x - hundreds * 100) << 16;
+  const std::uint64_t tens = (x * 103) >> 10 & 0x000F'000F'000F'000F;  // /10 below 100
+  return (tens | (x - tens * 10) << 8) + Zeros64;
+}
+
+// The digits as they are in memory, the first in the lowest byte.
+constexpr std::uint64_t textWord(const char (&text)[9]) {
+  std::uint64_t word = 0;
+  for (int i = 7; i >= 0; --i) word = word << 8 | static_cast<unsigned char>(text[i]);
+  return word;
+}
+static_assert(eightDigits(0) == textWord("00000000") &&
+              eightDigits(12'345'678) == textWord("12345678") &&
+              eightDigits(99'999'999) == textWord("99999999") &&
+              eightDigits(10'203'040) == textWord("10203040"));
+
+// The 16 decimal digits of d < 10^16 in ASCII, leading zeros included, one
+// to a byte, the first in the lowest of `first` and the ninth in the lowest
+// of `second`; and how many zeros come before and after the others (d > 0).
+struct DigitText {
+  std::uint64_t first, second;
+  int leadingZeros, trailingZeros;
+};
+
+DigitText sixteenDigits(std::uint64_t d) {
+  const std::uint64_t high = d / 100'000'000, low = d % 100'000'000;
+#ifdef SAMPLER_DIGITS_SSE2
+  // On x86-64 (where a register's half moves to a word in one step) both
+  // halves at once in SSE2, 16 bits a number: each half into fours (in the
+  // two 64-bit lanes); each four spread over four lanes, and those
+  // multiplied into x / 1000, x / 100, x / 10 and x (4x * 8389 / 2^16 / 2^9
+  // and so on, right for every x < 10^4); each digit then that less ten
+  // times the one before it.
+  const __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
+  const __m128i tenThousandth = _mm_set1_epi32(static_cast<int>(0xD1B7'1759));  // 2^45 / 10^4, up
+  const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(halves, tenThousandth), 45);
+  const __m128i rest = _mm_sub_epi32(halves, _mm_mul_epu32(fours, _mm_set1_epi32(10'000)));
+  const __m128i both = _mm_or_si128(fours, _mm_slli_epi64(rest, 32));  // per half: four, rest
+  const __m128i spreadHigh = _mm_shufflelo_epi16(both, 0xA0);          // words 0, 0, 2, 2
+  const __m128i spreadLow = _mm_shufflehi_epi16(both, 0xA0);
+  constexpr short Top = -32768;  // 2^15 as a 16-bit word
+  const __m128i scale = _mm_setr_epi16(8389, 5243, 13108, Top, 8389, 5243, 13108, Top);
+  const __m128i shift =
+      _mm_setr_epi16(1 << 7, 1 << 11, 1 << 13, Top, 1 << 7, 1 << 11, 1 << 13, Top);
+  const auto digitsOf = [&](__m128i spread) {
+    const __m128i prefixes =
+        _mm_mulhi_epu16(_mm_mulhi_epu16(_mm_slli_epi16(spread, 2), scale), shift);
+    return _mm_sub_epi16(prefixes,
+                         _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
+  };
+  const __m128i text =
+      _mm_add_epi8(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
+                                    digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
+                   _mm_set1_epi8('0'));
+  const auto notZeros =
+      static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
+  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(text)),
+          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text))),
+          std::countr_zero(notZeros), std::countl_zero(notZeros)};
+#else
+  const std::uint64_t first = eightDigits(high), second = eightDigits(low);
+  return {first, second,
+          first != Zeros64 ? std::countr_zero(first ^ Zeros64) / 8
+                           : 8 + std::countr_zero(second ^ Zeros64) / 8,
+          second != Zeros64 ? std::countl_zero(second ^ Zeros64) / 8
+                            : 8 + std::countl_zero(first ^ Zeros64) / 8};
+#endif
+}
+
+// "e-39" to "e+38", the exponents a value can have, each as four bytes of
+// one word, the first in the lowest.
+constexpr std::array<std::uint32_t, 78> makeExponentTexts() {
+  std::array<std::uint32_t, 78> texts{};
+  for (int e = -39; e <= 38; ++e) {
+    const int magnitude = e < 0 ? -e : e;
+    texts[static_cast<std::size_t>(e + 39)] =
+        static_cast<std::uint32_t>('e' | (e < 0 ? '-' : '+') << 8 | ('0' + magnitude / 10) << 16 |
+                                   ('0' + magnitude % 10) << 24);
+  }
+  return texts;
+}
+inline constexpr auto ExponentTexts = makeExponentTexts();
+
+// Stores the lowest `size` bytes of a word, the lowest byte first.
+template <typename Word>
+void store(char* out, Word bytes, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bytes, size);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(bytes >> (8 * i));
+  }
+}
+
+// Writes the lowest n <= 16 bytes of `bytes` at `out`, the lowest first, and
+// nothing else: two stores of a fixed size that overlap, from the register
+// alone (the text is never read back from memory).
+inline char* writeBytes(char* out, Uint128 bytes, std::size_t n) {
+  const auto from = [&](std::size_t i) { return lowHalf(bytes >> static_cast<int>(8 * i)); };
+  if (n >= 8) {
+    store(out, from(0), 8);
+    store(out + n - 8, from(n - 8), 8);
+  } else if (n >= 4) {
+    store(out, static_cast<std::uint32_t>(from(0)), 4);
+    store(out + n - 4, static_cast<std::uint32_t>(from(n - 4)), 4);
+  } else if (n > 0) {
+    out[0] = static_cast<char>(from(0));
+    out[n / 2] = static_cast<char>(from(n / 2));
+    out[n - 1] = static_cast<char>(from(n - 1));
+  }
+  return out + n;
+}
+
+}  // namespace
+
 char* writeShortest(const SixByteReal& a, char* out) noexcept {
-  const Decimal d = shortestDecimal(a);
+  const Decimal d = shortestOf(a);
   if (d.digits == 0) {
     *out++ = '0';
     return out;
   }
-  if (d.negative) *out++ = '-';
 
-  char text[20];
-  int length = 0;
-  for (std::uint64_t v = d.digits; v != 0; v /= 10)
-    text[19 - length++] = static_cast<char>('0' + v % 10);
-  const char* digits = text + 20 - length;
-  const int leading = d.exponent + length - 1;  // the decimal exponent of the first digit
+  // The digits (at most 14) in ASCII, the first in the lowest byte, without
+  // the zeros before and after them.
+  const DigitText t = sixteenDigits(d.digits);
+  const auto length = static_cast<std::size_t>(16 - t.leadingZeros - t.trailingZeros);
+  const Uint128 digits = (Uint128{t.second} << 64 | t.first) >> (8 * t.leadingZeros);
+  const int leading = d.exponent + 15 - t.leadingZeros;  // the exponent of the first digit
 
-  if (leading > -5 && leading < 15) {
-    if (leading < 0) {
-      *out++ = '0';
-      *out++ = '.';
-      for (int i = -1; i > leading; --i) *out++ = '0';
-      for (int i = 0; i < length; ++i) *out++ = digits[i];
-    } else {
-      for (int i = 0; i < length; ++i) {
-        if (i == leading + 1) *out++ = '.';
-        *out++ = digits[i];
-      }
-      for (int i = length; i <= leading; ++i) *out++ = '0';
-    }
-    return out;
+  *out = '-';  // kept only when negative: the text starts after it
+  out += d.negative ? 1 : 0;
+  if (leading >= 0 && leading < 15) {
+    const auto point = static_cast<std::size_t>(leading + 1);
+    if (length <= point) return writeBytes(writeBytes(out, digits, length), Zeros, point - length);
+    out = writeBytes(out, digits, point);  // "1234.5"
+    *out++ = '.';
+    return writeBytes(out, digits >> static_cast<int>(8 * point), length - point);
   }
-  *out++ = digits[0];
+  if (leading < 0 && leading > -5) {
+    out[0] = '0';  // "0.001234"
+    out[1] = '.';
+    return writeBytes(writeBytes(out + 2, Zeros, static_cast<std::size_t>(-leading - 1)), digits,
+                      length);
+  }
+  *out++ = static_cast<char>(lowHalf(digits));  // "1.234e-05", "1e+38"
   if (length > 1) {
     *out++ = '.';
-    for (int i = 1; i < length; ++i) *out++ = digits[i];
+    out = writeBytes(out, digits >> 8, length - 1);
   }
-  *out++ = 'e';
-  *out++ = leading < 0 ? '-' : '+';
-  const int magnitude = leading < 0 ? -leading : leading;
-  *out++ = static_cast<char>('0' + magnitude / 10);
-  *out++ = static_cast<char>('0' + magnitude % 10);
-  return out;
+  store(out, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
+  return out + 4;
 }
 
 std::string shortest(const SixByteReal& a) {
@@ -158,13 +404,15 @@ std::string shortest(const SixByteReal& a) {
 }
 
 // ============================================================================
-// Parsing
+// Parsing: exactly, in big integers
 // ============================================================================
 
 namespace {
 
-// A non-negative integer of up to 96 words of 32 bits, least significant
-// first: enough for 768 digits shifted by 200 bits, or 10^806.
+// A non-negative integer of up to 100 words of 32 bits, least significant
+// first. The largest held is a numerator of 768 digits shifted left by up to
+// 175 bits, about 2730 bits (86 words), and a shift writes one word past the
+// number.
 class Big {
  public:
   explicit Big(std::uint32_t v = 0) {
@@ -202,14 +450,18 @@ class Big {
     trim();
   }
 
-  void multiply(std::uint64_t factor) {
-    Uint128 carry = 0;
+  // *this -= b * factor, b * factor <= *this.
+  void subtractMultiple(const Big& b, std::uint64_t factor) {
+    Uint128 carry = 0;  // of b * factor, word by word
+    std::int64_t borrow = 0;
     for (std::size_t i = 0; i < size_; ++i) {
-      carry += Uint128{words_[i]} * factor;
-      words_[i] = static_cast<std::uint32_t>(carry);
-      carry >>= 32;
+      if (i < b.size_) carry = carry + Uint128{b.words_[i]} * factor;
+      const std::int64_t d = std::int64_t{words_[i]} - borrow - static_cast<std::uint32_t>(carry);
+      carry = carry >> 32;
+      borrow = d < 0 ? 1 : 0;
+      words_[i] = static_cast<std::uint32_t>(d + (borrow << 32));
     }
-    for (; carry != 0; carry >>= 32) words_[size_++] = static_cast<std::uint32_t>(carry);
+    trim();
   }
 
   // floor(*this / 2^bits), which must be below 2^128.
@@ -218,17 +470,9 @@ class Big {
     const int rest = bits % 32;
     Uint128 z = 0;
     for (std::size_t i = size_; i-- > first;) z = z << 32 | words_[i];
-    z >>= rest;
-    if (rest != 0 && first + 5 <= size_) z |= Uint128{words_[first + 4]} << (128 - rest);
+    z = z >> rest;
+    if (rest != 0 && first + 5 <= size_) z = z | Uint128{words_[first + 4]} << (128 - rest);
     return z;
-  }
-
-  void shiftRightOne() {
-    for (std::size_t i = 0; i < size_; ++i) {
-      words_[i] >>= 1;
-      if (i + 1 < size_) words_[i] |= words_[i + 1] << 31;
-    }
-    trim();
   }
 
   int bitLength() const {
@@ -260,7 +504,7 @@ class Big {
     while (size_ > 0 && words_[size_ - 1] == 0) --size_;
   }
 
-  std::array<std::uint32_t, 100> words_{};
+  std::array<std::uint32_t, 100> words_;  // those from size_ on are never read
   std::size_t size_ = 0;
 };
 
@@ -269,36 +513,18 @@ class Big {
 // after this many lies on the same side of each of them as the whole one.
 constexpr std::size_t KeptDigits = 768;
 
-// (-1)^sign * floor(v * 2^s) rounded and packed, v * 2^s having 41 or more
-// bits: ties away from zero look at no bit below the first one cut.
-Computed pack(bool sign, Uint128 floor, int s) {
-  const int excess = bitLength(floor) - 64;
-  if (excess > 0) {
-    floor >>= excess;
-    s -= excess;
-  }
-  return normRoundPack(sign, ExpBias + RoundTop - s, static_cast<std::uint64_t>(floor));
-}
-
-}  // namespace
-
-std::optional<Computed> parseDecimal(std::string_view text) noexcept {
-  // Sign, digits and point, exponent.
-  std::size_t at = 0;
-  const bool sign = at < text.size() && text[at] == '-';
-  if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
+// The value nearest to (-1)^sign * mantissa * 10^exponent, the mantissa its
+// digits with at most one point (at least one digit), worked out exactly.
+Computed parseExactly(bool sign, std::string_view mantissa, long long exponent) {
   std::array<char, KeptDigits> kept;
-  std::size_t keptCount = 0, digitCount = 0;
-  long long point = 0;  // the decimal exponent of the place after the leading kept digit
+  std::size_t keptCount = 0;
+  long long point = exponent;  // the decimal exponent of the place after the leading kept digit
   bool seenPoint = false;
-  for (; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '.' && !seenPoint) {
+  for (const char c : mantissa) {
+    if (c == '.') {
       seenPoint = true;
       continue;
     }
-    if (c < '0' || c > '9') break;
-    ++digitCount;
     if (keptCount == 0 && c == '0') {
       if (seenPoint) --point;
       continue;
@@ -306,42 +532,16 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
     if (!seenPoint) ++point;
     if (keptCount < KeptDigits) kept[keptCount++] = c;
   }
-  if (digitCount == 0) return std::nullopt;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+')) ++at;
-    if (at == text.size()) return std::nullopt;
-    long long exponent = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
-      if (exponent < 1'000'000'000) exponent = exponent * 10 + (text[at] - '0');
-    point += negative ? -exponent : exponent;
-  }
-  if (at != text.size()) return std::nullopt;
 
   // value = 0.kept * 10^point, in [10^(point - 1), 10^point).
   while (keptCount > 0 && kept[keptCount - 1] == '0') --keptCount;
   if (keptCount == 0) return Computed{};
   if (point - 1 >= 39) return Computed{SixByteReal{}, ArithmeticError::Overflow};  // above 1.7e38
   if (point <= -39) return Computed{};  // below 10^-39, which rounds to zero
-  const int exponent =
-      static_cast<int>(point) - static_cast<int>(keptCount);  // value = D * 10^exponent
+  const int power = static_cast<int>(point) - static_cast<int>(keptCount);  // value = D * 10^power
 
-  // Up to 19 digits, a small exponent and below 10^38: in 128 bits.
-  if (keptCount <= 19 && exponent >= -27 && point <= 38) {
-    std::uint64_t d = 0;
-    for (std::size_t i = 0; i < keptCount; ++i) d = d * 10 + static_cast<unsigned>(kept[i] - '0');
-    if (exponent >= 0)
-      return pack(sign, Uint128{d} * Pow10Wide[static_cast<std::size_t>(exponent)], 0);
-    // d / 10^n = (d * 2^shift / 5^n) * 2^-(shift + n), the quotient at least 2^63.
-    const int n = -exponent;
-    const int shift = 127 - bitLength(d);
-    const auto divisor = static_cast<std::uint64_t>(Pow5[static_cast<std::size_t>(n)]);
-    return pack(sign, (Uint128{d} << shift) / divisor, shift + n);
-  }
-
-  // Otherwise exactly, in big integers: floor(D * 10^exponent * 2^s), the
-  // quotient of two of them, 43 or 44 bits long.
+  // floor(D * 10^power * 2^s), the quotient of two big integers, 43 or 44
+  // bits long.
   Big numerator, denominator(1);
   for (std::size_t i = 0; i < keptCount; i += 9) {
     std::uint32_t chunk = 0, scale = 1;
@@ -351,10 +551,10 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
     }
     numerator.multiplyAdd(scale, chunk);
   }
-  if (exponent >= 0)
-    numerator.multiplyByPow10(exponent);
+  if (power >= 0)
+    numerator.multiplyByPow10(power);
   else
-    denominator.multiplyByPow10(-exponent);
+    denominator.multiplyByPow10(-power);
   const int s = 43 - (numerator.bitLength() - denominator.bitLength());  // quotient in (2^42, 2^44)
   if (s > 0)
     numerator.shiftLeft(s);
@@ -362,22 +562,187 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
     denominator.shiftLeft(-s);
 
   // The top bits of both give the quotient or a little less: with the
-  // denominator's top 64 bits t (t >= 2^63) and the numerator's bits from
+  // denominator's top 63 bits t (t >= 2^62) and the numerator's bits from
   // the same place n, n / (t + 1) falls short of the quotient by less than
-  // 2^44 / 2^63 + 1. The remainder then settles it.
-  const int cut = std::max(denominator.bitLength() - 64, 0);
+  // 2^44 / 2^62 + 1. The remainder then settles it.
+  const int cut = std::max(denominator.bitLength() - 63, 0);
   const Uint128 top = numerator.shiftedDown(cut);
-  const auto divisor = static_cast<std::uint64_t>(denominator.shiftedDown(cut));
-  auto quotient =
-      static_cast<std::uint64_t>(cut == 0 ? top / divisor : top / (Uint128{divisor} + 1));
-  Big product = denominator;
-  product.multiply(quotient);
-  numerator.subtract(product);
+  const auto t = static_cast<std::uint64_t>(denominator.shiftedDown(cut));
+  auto quotient = static_cast<std::uint64_t>(top / (cut == 0 ? t : t + 1));
+  numerator.subtractMultiple(denominator, quotient);
   while (numerator >= denominator) {
     numerator.subtract(denominator);
     ++quotient;
   }
-  return pack(sign, quotient, s);
+  // Ties away from zero look at no bit below the first one cut.
+  return normRoundPack(sign, ExpBias + RoundTop - s, quotient);
+}
+
+// ============================================================================
+// Parsing: the fast way, from the first 19 significant digits
+// ============================================================================
+
+// The value nearest to (-1)^sign * w * 10^j, w > 0, or to a little more
+// when `more` (digits after w's were dropped, not all zero); nothing when the
+// product below cannot settle it.
+//
+// w, shifted to fill 64 bits, times the truncated 10^j: the top 64 bits of
+// the product and its middle word lack less than 2 units of that word, plus,
+// for `more`, the shift's worth of 10^j: less than one unit of the first bit
+// below the 40 kept ones. Rounding ties away from zero looks at that bit and
+// nothing further (the rest is cut), and a shortfall can only carry into it:
+// when it is set, the carry would not change the result. When it is clear,
+// the bits below it must be far enough from a carry. A decimal exactly at a
+// midpoint is seen just below it, and goes the exact way.
+std::optional<Computed> parseFast(bool sign, std::uint64_t w, int j, bool more) {
+  const int shift = std::countl_zero(w);
+  const std::uint64_t x = w << shift;
+  const Power10& g = power10(j);
+  const Uint128 a = Uint128{x} * g.high;
+  const Uint128 b = Uint128{x} * g.low;
+  const std::uint64_t middle = lowHalf(a) + highHalf(b);
+  const std::uint64_t high = highHalf(a) + static_cast<std::uint64_t>(middle < lowHalf(a));
+
+  const int below = RoundShift - 1 + static_cast<int>(high >> 63);  // bits below the first cut
+  const std::uint64_t mask = (std::uint64_t{1} << below) - 1;
+  const std::uint64_t shortfall = (more ? std::uint64_t{1} << shift : 0) +  // in units of 2^64
+                                  static_cast<std::uint64_t>(middle >= ~std::uint64_t{1});
+  if ((high >> below & 1) == 0 && (high & mask) + shortfall > mask) return std::nullopt;
+
+  // value = high * 2^(log2(10^j) + 1 - shift), rounded as any other.
+  return normRoundPack(sign, floorLog2Pow10(j) + 1 - shift + ExpBias + RoundTop, high);
+}
+
+// Eight bytes at p as one word, the first in the lowest byte.
+std::uint64_t loadEight(const char* p) {
+  std::uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) v |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  return v;
+}
+
+// The number that eight ASCII digits stand for, the first in the lowest
+// byte: pairs of digits first, then the four pairs at once, each multiplied
+// by its power of 100 into the upper half of one word.
+constexpr std::uint64_t eightDigitsValue(std::uint64_t v) {
+  v -= Zeros64;
+  v = v * 10 + (v >> 8);  // bytes 0, 2, 4, 6: the pairs, the first in byte 0
+  constexpr std::uint64_t Pairs = 0x0000'00FF'0000'00FF;
+  constexpr std::uint64_t Scale02 = 100 + (std::uint64_t{1'000'000} << 32);  // pairs 0 and 2
+  constexpr std::uint64_t Scale13 = 1 + (std::uint64_t{10'000} << 32);       // pairs 1 and 3
+  return ((v & Pairs) * Scale02 + (v >> 16 & Pairs) * Scale13) >> 32;
+}
+
+// The top bit of each byte of a word that is no ASCII digit, and perhaps of
+// some after the first: a byte above '9' carries into its top bit when 0x46
+// is added, one below '0' borrows into it when '0' is taken away, and the
+// first byte that is no digit has neither a carry nor a borrow from the
+// digits before it, so it shows.
+constexpr std::uint64_t notDigits(std::uint64_t v) {
+  return ((v + 0x4646'4646'4646'4646) | (v - Zeros64)) & 0x8080'8080'8080'8080;
+}
+
+// Reads the digits from p on into w (times 10 for each, wrapping past 2^64:
+// the caller counts them); returns where they end. One at a time.
+const char* readDigits(const char* p, const char* end, std::uint64_t& w) {
+  for (unsigned digit = 0; p != end && (digit = static_cast<unsigned char>(*p - '0')) < 10; ++p)
+    w = w * 10 + digit;
+  return p;
+}
+
+// The same eight bytes at a time, in a text of eight bytes or more: the
+// eight from p, or the text's last eight shifted down so that those past
+// its end are zero bytes. Each word's leading digits are counted, not
+// looped over, and zeros are put before them.
+const char* readDigitsByWord(const char* p, const char* end, std::uint64_t& w) {
+  for (;;) {
+    const char* const from = std::min(p, end - 8);
+    const auto skipped = static_cast<unsigned>(4 * (p - from));  // half the bits: 0 to 32
+    const std::uint64_t v = loadEight(from) >> skipped >> skipped;
+    const std::uint64_t bad = notDigits(v);
+    if (bad == 0) {
+      w = w * 100'000'000 + eightDigitsValue(v);
+      p += 8;
+      continue;
+    }
+    const int n = std::countr_zero(bad) / 8;  // 0 to 7
+    w = w * Pow10[static_cast<std::size_t>(n)] +
+        eightDigitsValue((v << (8 * (7 - n)) << 8) | Zeros64 >> (8 * n));
+    return p + n;
+  }
+}
+
+// The first 19 significant digits of a decimal as a number, how many digits
+// came after them, and whether any of those was not zero.
+struct Significand {
+  std::uint64_t w = 0;
+  long long dropped = 0;
+  bool more = false;
+};
+
+// The same for the digits of a mantissa, a point among them or not.
+Significand firstDigits(std::string_view mantissa) {
+  Significand z;
+  int taken = 0;
+  for (const char c : mantissa) {
+    if (c == '.' || (taken == 0 && c == '0')) continue;
+    if (taken < 19) {
+      z.w = z.w * 10 + static_cast<unsigned>(c - '0');
+      ++taken;
+    } else {
+      ++z.dropped;
+      z.more = z.more || c != '0';
+    }
+  }
+  return z;
+}
+
+}  // namespace
+
+std::optional<Computed> parseDecimal(std::string_view text) noexcept {
+  // Sign, digits and point, exponent. The digits go to w as they come.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const auto read = [&, wide = text.size() >= 8](const char* from, std::uint64_t& w) {
+    return wide ? readDigitsByWord(from, end, w) : readDigits(from, end, w);
+  };
+  const bool sign = p != end && *p == '-';
+  p += p != end && (*p == '-' || *p == '+') ? 1 : 0;
+  const char* const mantissa = p;
+  std::uint64_t w = 0;
+  p = read(p, w);
+  const char* const integerEnd = p;
+  const char* fractionStart = p;
+  if (p != end && *p == '.') p = read(fractionStart = p + 1, w);
+  const long long fractionDigits = p - fractionStart;
+  const long long count = (integerEnd - mantissa) + fractionDigits;  // leading zeros too
+  if (count == 0) return std::nullopt;
+  const std::string_view digits(mantissa, static_cast<std::size_t>(p - mantissa));
+  long long written = 0;  // the exponent after the digits, if any
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end) return std::nullopt;
+    for (; p != end && static_cast<unsigned char>(*p - '0') < 10; ++p)
+      if (written < 1'000'000'000) written = written * 10 + (*p - '0');
+    if (negative) written = -written;
+  }
+  if (p != end) return std::nullopt;
+
+  // The value is w * 10^exponent, or a little more when `more`.
+  const Significand z = count > 19 ? firstDigits(digits) : Significand{w};
+  if (z.w == 0) return Computed{};
+  const long long exponent = z.dropped - fractionDigits + written;
+  if (exponent >= Pow10Min && exponent <= Pow10Max) {
+    if (const auto fast = parseFast(sign, z.w, static_cast<int>(exponent), z.more)) return fast;
+  } else if (exponent > Pow10Max) {
+    return Computed{SixByteReal{}, ArithmeticError::Overflow};  // at least 10^52
+  }
+  return parseExactly(sign, digits, written);
 }
 
 }  // namespace numeric

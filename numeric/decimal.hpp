@@ -1,5 +1,7 @@
 // Decimal text of six-byte values, both ways, exact: the shortest decimal
-// that reads back to a value, and the value nearest to a decimal.
+// that reads back to a value, and the value a decimal rounds to. Every
+// function here is pure (constant tables, no state): safe to call from any
+// number of threads at once.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +23,9 @@ struct Decimal {
 
 // The decimal with the fewest significant digits that reads back to `a`
 // (parseDecimal gives `a` again); of several such, the one nearest to `a`,
-// and of two equally near, the one larger in magnitude. 14 digits at most,
-// 13 or fewer for all but a few values. Zero with stray bytes is 0.
+// and of two equally near, the one larger in magnitude. Its digits end in no
+// zero; 14 digits at most, 13 or fewer for all but a few values. Zero with
+// stray bytes is 0.
 Decimal shortestDecimal(const SixByteReal& a) noexcept;
 
 // The longest text that writeShortest writes: "-1.2345678901234e-39".
@@ -31,16 +34,20 @@ inline constexpr std::size_t MaxShortestLength = 20;
 // Writes shortestDecimal(a) at `out` as printf's %g would show those digits:
 // positional for decimal exponents -5 < X < 15 of the leading digit
 // ("0.00999983333418", "-1", "1234.5"), else with an exponent of two or more
-// digits ("1.5e-05", "1.7014118346e+38"). No terminator; returns the end.
+// digits ("1.5e-05", "1.7014118346e+38"). No terminator, and no byte past
+// the text is touched; returns the end.
 char* writeShortest(const SixByteReal& a, char* out) noexcept;
 std::string shortest(const SixByteReal& a);
 
-// The value nearest to the decimal number `text` ([+-] digits [. digits]
-// [e|E [+-] digits], a point with digits on at least one side), ties away
-// from zero, as the number type rounds: worked out from the decimal itself,
-// however many digits it has. Magnitudes that round below the smallest value
-// give zero; those that round above the largest give ArithmeticError::Overflow.
-// Nothing when `text` is not such a number.
+// The decimal number `text` ([+-] digits [. digits] [e|E [+-] digits], a
+// point with digits on at least one side) rounded as the number type rounds
+// (as fromDouble and divide do), worked out from the decimal itself however
+// many digits it has: first to 40 significant bits at the decimal's own
+// binary exponent, nearest with ties away from zero; then a magnitude below
+// 2^-128, the smallest value, gives zero, and one of 2^128 or more gives
+// ArithmeticError::Overflow. So 2^-129 exactly and 2.5e-39 give zero, while
+// 2.938735877055e-39 rounds up to 2^-128 (01 00 00 00 00 00). Nothing when
+// `text` is not such a number.
 std::optional<Computed> parseDecimal(std::string_view text) noexcept;
 
 }  // namespace numeric

@@ -8,16 +8,25 @@
 #include <optional>
 
 #include "numeric/six_byte_real.hpp"
+#include "numeric/uint128.hpp"
 
 namespace numeric::detail {
-
-__extension__ typedef unsigned __int128 Uint128;
 
 inline constexpr int ExpBias = SixByteReal::ExponentBias;
 inline constexpr int ExpMax = SixByteReal::ExponentMax;
 inline constexpr int FracBits = SixByteReal::FractionBits;  // the leading one is implied
 inline constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << FracBits;
 inline constexpr std::uint64_t FracMask = ImpliedBit - 1;
+
+// IEEE double precision: the fields of its bits. Every value is a normal
+// double; the double's 52 fraction bits are the value's 39 and CutBits more,
+// which a rounding to 40 bits cuts.
+inline constexpr int DoubleFracBits = 52;
+inline constexpr int DoubleBias = 1023;
+inline constexpr std::uint64_t DoubleExpMask = 0x7FF;
+inline constexpr std::uint64_t DoubleSign = std::uint64_t{1} << 63;
+inline constexpr std::uint64_t DoubleFracMask = (std::uint64_t{1} << DoubleFracBits) - 1;
+inline constexpr int CutBits = DoubleFracBits - FracBits;  // 13
 
 // A significand handed to roundPack has its leading one at bit 62: the 40
 // kept bits are 62..23 and bit 22 is the first bit below them. Bit 63 is free
@@ -40,8 +49,9 @@ constexpr Unpacked unpack(const SixByteReal& a) noexcept {
   return {(bits >> FracBits) != 0, static_cast<int>(stored & 0xFF), (bits & FracMask) | ImpliedBit};
 }
 
-// exp in 1..255, sig with its top bit at FracBits.
-constexpr SixByteReal pack(bool sign, int exp, std::uint64_t sig) noexcept {
+// The fields put together as they are, nothing rounded or checked: exp in
+// 1..255, sig with its top bit at FracBits.
+constexpr SixByteReal packFields(bool sign, int exp, std::uint64_t sig) noexcept {
   // The fraction goes in last: it is the part that comes latest.
   const std::uint64_t signAndExp =
       std::uint64_t{sign} << (FracBits + 8) | static_cast<std::uint64_t>(exp);
@@ -60,7 +70,7 @@ constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
   exp += static_cast<int>(sig >> (RoundTop + 1));
   if (exp < 1) return {};
   if (exp > ExpMax) return {SixByteReal{}, ArithmeticError::Overflow};
-  return {pack(sign, exp, sig >> RoundShift)};
+  return {packFields(sign, exp, sig >> RoundShift)};
 }
 
 // roundPack's rounding done on the bits of a normal double instead, for a
@@ -70,12 +80,9 @@ constexpr Computed roundPack(bool sign, int exp, std::uint64_t sig) noexcept {
 // exponent field, as a carry out of 40 bits must. Nothing is checked: the
 // caller vouches that the exponent stays within 1..255.
 constexpr SixByteReal packDoubleInRange(bool sign, std::uint64_t bits) noexcept {
-  constexpr int DoubleFracBits = 52, DoubleBias = 1023;
-  constexpr int CutBits = DoubleFracBits - FracBits;  // 13
-  const std::uint64_t magnitude =
-      (bits & ~(std::uint64_t{1} << 63)) + (std::uint64_t{1} << (CutBits - 1));
+  const std::uint64_t magnitude = (bits & ~DoubleSign) + (std::uint64_t{1} << (CutBits - 1));
   const auto exp = static_cast<int>(magnitude >> DoubleFracBits) - DoubleBias + ExpBias;
-  return pack(sign, exp, magnitude >> CutBits);
+  return packFields(sign, exp, magnitude >> CutBits);
 }
 
 // roundPack for any non-zero sig: shifts its leading one to bit 62 first.

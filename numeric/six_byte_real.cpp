@@ -9,10 +9,6 @@ namespace numeric {
 using namespace detail;
 
 namespace {
-// IEEE 754 double precision.
-constexpr int DoubleFracBits = 52;
-constexpr int DoubleBias = 1023;
-constexpr std::uint64_t DoubleExpMask = 0x7FF;
 
 // (a * 2^shift) / b, for a quotient that fits in 64 bits (a * 2^shift <
 // b * 2^64). On x86-64 the processor divides 128 bits by 64 in one
@@ -48,7 +44,7 @@ SixByteReal fromInteger(std::int32_t n) noexcept {
   const auto exp =
       static_cast<int>((bits >> DoubleFracBits) & DoubleExpMask) - DoubleBias + ExpBias;
   // At most 32 significant bits: the cut below the 40 kept is exact.
-  return pack((bits >> 63) != 0, exp, bits >> (DoubleFracBits - FracBits));
+  return packFields((bits >> 63) != 0, exp, bits >> CutBits);
 }
 
 double toDouble(const SixByteReal& a) noexcept {
@@ -56,10 +52,10 @@ double toDouble(const SixByteReal& a) noexcept {
   // Every value is a normal double: the same fraction below the same implied
   // one, the exponent moved to the double's bias.
   const Unpacked u = unpack(a);
-  const std::uint64_t bits = std::uint64_t{u.sign} << 63 |
+  const std::uint64_t bits = (u.sign ? DoubleSign : 0) |
                              static_cast<std::uint64_t>(u.exp - ExpBias + DoubleBias)
                                  << DoubleFracBits |
-                             (u.sig & FracMask) << (DoubleFracBits - FracBits);
+                             (u.sig & FracMask) << CutBits;
   return std::bit_cast<double>(bits);
 }
 
@@ -71,8 +67,7 @@ Computed fromDouble(double d) noexcept {
   if (exp == static_cast<int>(DoubleExpMask)) return {SixByteReal{}, ArithmeticError::Overflow};
   // Zero and the subnormal doubles lie far below 2^-128.
   if (exp == 0) return {};
-  const std::uint64_t sig =
-      (bits & ((std::uint64_t{1} << DoubleFracBits) - 1)) | (std::uint64_t{1} << DoubleFracBits);
+  const std::uint64_t sig = (bits & DoubleFracMask) | (std::uint64_t{1} << DoubleFracBits);
   return roundPack(sign, exp - DoubleBias + ExpBias, sig << (RoundTop - DoubleFracBits));
 }
 

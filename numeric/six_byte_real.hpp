@@ -33,9 +33,6 @@ class SixByteReal {
 
   // Zero: six zero bytes.
   constexpr SixByteReal() noexcept = default;
-  constexpr explicit SixByteReal(const Bytes& bytes) noexcept {
-    for (std::size_t i = 0; i < bytes.size(); ++i) stored_ |= std::uint64_t{bytes[i]} << (8 * i);
-  }
 
   // The stored form as one 48-bit integer: byte i in bits 8i to 8i + 7.
   static constexpr SixByteReal fromStored(std::uint64_t stored) noexcept {
@@ -45,11 +42,6 @@ class SixByteReal {
   }
   constexpr std::uint64_t stored() const noexcept { return stored_; }
 
-  constexpr Bytes bytes() const noexcept {
-    Bytes b{};
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(stored_ >> (8 * i));
-    return b;
-  }
   constexpr bool isZero() const noexcept { return (stored_ & 0xFF) == 0; }
 
   // Equal stored forms; a zero with stray bytes is not the same stored form
@@ -68,11 +60,20 @@ struct Computed {
   constexpr bool ok() const noexcept { return error == ArithmeticError::None; }
 };
 
-// The stored form, byte 0 first, in both directions; nothing is checked.
+// The stored form, byte 0 first, in both directions; nothing is checked. Each
+// byte is put in and taken out by its place in the 48-bit integer, whatever
+// the host's byte order.
 constexpr SixByteReal fromBytes(const SixByteReal::Bytes& bytes) noexcept {
-  return SixByteReal(bytes);
+  std::uint64_t stored = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) stored |= std::uint64_t{bytes[i]} << (8 * i);
+  return SixByteReal::fromStored(stored);
 }
-constexpr SixByteReal::Bytes toBytes(const SixByteReal& a) noexcept { return a.bytes(); }
+constexpr SixByteReal::Bytes toBytes(const SixByteReal& a) noexcept {
+  SixByteReal::Bytes b{};
+  for (std::size_t i = 0; i < b.size(); ++i)
+    b[i] = static_cast<std::uint8_t>(a.stored() >> (8 * i));
+  return b;
+}
 
 // Any signed 32-bit integer, exactly.
 SixByteReal fromInteger(std::int32_t n) noexcept;

@@ -16,9 +16,9 @@ struct TerminationState {
   std::uint16_t exitCode = 0;             // as stored by terminate
   std::optional<ErrorLocation> location;  // where it failed; none for a normal end or a break
 };
-TerminationState state;
+TerminationState termination;
 
-[[noreturn]] void onDivideFault() { terminate(200, state.divideFault); }
+[[noreturn]] void onDivideFault() { terminate(200, termination.divideFault); }
 
 // Writes `value` as `digits` digits of base `base`, capital letters, leading zeros.
 char* putDigits(char* p, unsigned value, unsigned base, int digits) {
@@ -34,7 +34,7 @@ char* putText(char* p, const char* text) {
 }  // namespace
 
 void startUp(ErrorLocation divideFault) {
-  state.divideFault = divideFault;
+  termination.divideFault = divideFault;
   host::ensureStandardHandles();
   host::installSignalHandlers(onDivideFault);
 }
@@ -59,20 +59,20 @@ std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location,
 void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
   // A second way in while ending (a fault in the console, a signal) ends at
   // once with what was stored first.
-  if (state.ending) host::exitProcess(state.exitCode & 0xFF);
-  state.ending = 1;
-  state.exitCode = exitCode;
-  state.location = location;
+  if (termination.ending) host::exitProcess(termination.exitCode & 0xFF);
+  termination.ending = 1;
+  termination.exitCode = exitCode;
+  termination.location = location;
 
-  // The program installs no exit procedures of its own.
   host::endJobControl();
   console::close();
   host::restoreSignalHandlers();
-  if (state.location) {
+  if (termination.location) {
     char line[ReportSize];
-    host::writeStandardOutput(line, formatReport(state.exitCode, *state.location, line));
+    host::writeStandardOutput(line,
+                              formatReport(termination.exitCode, *termination.location, line));
   }
-  host::exitProcess(state.exitCode & 0xFF);
+  host::exitProcess(termination.exitCode & 0xFF);
 }
 
 void terminateOnBreak() { terminate(BreakExitCode, std::nullopt); }

@@ -9,13 +9,14 @@ enum class CheckPoint {
   CreateFile,   // the sample file created
   WriteRecord,  // one record written
   CloseFile,    // the sample file closed
-  // The four below never fire in a run (console text always leaves 0, the
-  // sample arithmetic cannot fail), but each is where the program reports
-  // such a failure: keep them.
+  // The console fails only when its screen finds no memory.
   CompletionLine,  // the completion line shown
   ReadLine,        // the line read
-  Divide,          // a six-byte division
-  DivideFault,     // a processor divide fault
+  // The sample arithmetic cannot fail, so Divide never fires in a run, but
+  // it is where such a failure would be reported. DivideFault is where a
+  // processor divide fault (SIGFPE) is reported.
+  Divide,       // a six-byte division
+  DivideFault,  // a processor divide fault
 };
 
 // One fixed pair for each check point, the same in every build: the order

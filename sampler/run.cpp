@@ -19,7 +19,8 @@ constexpr std::uint8_t TextBeforeName[] = {0x94, 0xA0, 0xA9, 0xAB, 0x20};
 constexpr std::uint8_t TextAfterName[] = {0x20, 0xA7, 0xA0, 0xAF, 0xAE,
                                           0xAB, 0xAD, 0xA5, 0xAD, 0x21};
 
-std::span<const std::uint8_t> bytesOf(const char* text) {
+// The bytes of a name of plain ASCII, the same in code page 866.
+std::span<const std::uint8_t> asciiText(const char* text) {
   return {reinterpret_cast<const std::uint8_t*>(text), std::strlen(text)};
 }
 
@@ -40,16 +41,16 @@ void run() {
     if (!y.ok())
       runtime::terminate(static_cast<std::uint16_t>(y.error), locationOf(CheckPoint::Divide));
     value = y.value;
-    check(write(file, value.bytes()), locationOf(CheckPoint::WriteRecord));
+    check(write(file, numeric::toBytes(value)), locationOf(CheckPoint::WriteRecord));
     if (k == SampleCount) break;
   }
   check(close(file), locationOf(CheckPoint::CloseFile));
 
-  // One check point for the whole line, after its end: a console write
-  // leaves 0 (console text has no failure to report), so it can never fire,
-  // but it is where a failure of any of the four writes would be reported.
+  // One check point for the whole line, after its end: the line end's
+  // result covers the text before it (it fails only when the console's
+  // screen finds no memory).
   console::writeText(TextBeforeName);
-  console::writeText(bytesOf(SampleFileName));
+  console::writeText(asciiText(SampleFileName));
   console::writeText(TextAfterName);
   check(console::writeLineEnd(), locationOf(CheckPoint::CompletionLine));
 

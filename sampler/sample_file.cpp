@@ -8,10 +8,8 @@
 namespace sampler {
 
 namespace {
-// Standard input, output and error stay open for the console and the report.
-// Only these three: handles 3 and 4, standard on the PC, are ordinary files
-// here, and the sample file may get one of them; leaving it open would skip
-// its close and hide a failure there.
+// Standard input, output and error are never closed here: the console and
+// the report need them. Every other handle is the file's own.
 constexpr int LastStandardHandle = host::StandardError;
 }  // namespace
 
@@ -23,16 +21,11 @@ void bind(FileVariable& file, std::string_view name) {
 }
 
 host::IoResult create(FileVariable& file, std::uint16_t recordSize) {
-  if (file.mode == FileVariable::Mode::Unbound) return FileNotBound;
   if (file.mode == FileVariable::Mode::InOut) close(file);
 
-  if (file.name[0] == '\0') {
-    file.handle = host::StandardOutput;
-  } else {
-    const host::Created created = host::createFile(file.name.data());
-    if (created.error != 0) return created.error;
-    file.handle = created.handle;
-  }
+  const host::Created created = host::createFile(file.name.data());
+  if (created.error != 0) return created.error;
+  file.handle = created.handle;
   file.recordSize = recordSize;
   file.mode = FileVariable::Mode::InOut;
   return 0;

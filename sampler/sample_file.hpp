@@ -11,27 +11,26 @@
 
 namespace sampler {
 
-inline constexpr host::IoResult FileNotBound = 102;
 inline constexpr host::IoResult FileNotOpen = 103;
 
 // One file variable, owned by its user for the program's life.
 struct FileVariable {
-  enum class Mode { Unbound, Closed, InOut };
+  enum class Mode { Closed, InOut };
   static constexpr std::size_t MaxName = 79;
 
-  Mode mode = Mode::Unbound;             // Unbound until bind
+  Mode mode = Mode::Closed;              // closed until create
   std::array<char, MaxName + 1> name{};  // NUL-terminated
   int handle = 0;                        // the host's handle while open
   std::uint16_t recordSize = 0;          // bytes per record, set by create
 };
 
-// Stores `name`, cut to 79 characters, and sets the mode to closed.
+// Stores `name` (not empty), cut to 79 characters, and sets the mode to
+// closed.
 void bind(FileVariable& file, std::string_view name);
 
 // Creates the named file, or truncates an existing one to zero length, for
-// writing records of `recordSize` bytes. An open file is closed first; an
-// unbound one gives FileNotBound. An empty name stands for standard output.
-// On failure the file stays closed and the result is the system's error.
+// writing records of `recordSize` bytes. An open file is closed first. On
+// failure the file stays closed and the result is the system's error.
 host::IoResult create(FileVariable& file, std::uint16_t recordSize);
 
 // Writes one record, `record` being recordSize bytes, with one system write.

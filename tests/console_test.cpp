@@ -3,16 +3,40 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdlib>
 #include <deque>
+#include <new>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/cp866.hpp"
+#include "console/display.hpp"
 #include "console/encoding.hpp"
 #include "console/keys.hpp"
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "tests/screen_fuzz.hpp"
 #include "tests/support/scripted_device.hpp"
+
+// Allocation that fails when a test asks, once: the screen out of memory.
+// The replacements pair malloc with free, which the compiler cannot see
+// through its own new and delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+bool failNextAllocation = false;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -142,6 +166,68 @@ TEST(Screen, TakesANewSize) {
   EXPECT_EQ(s.show('c'), Effect::GlyphAndWrap) << "wraps at the new width";
 }
 
+TEST(Screen, TheSameSizeChangesNothing) {
+  // A line that wrapped into a row of blanks it wrote itself keeps that row.
+  Screen s(5, 4);
+  for (const char b : std::string("abcde     \r\nx")) s.show(static_cast<std::uint8_t>(b));
+  const std::vector<std::string> before = {"abcde", "     ", "     ", "x    "};
+  ASSERT_EQ(rows(s), before);
+  s.resize(5, 4);
+  EXPECT_EQ(rows(s), before);
+  EXPECT_EQ(s.row(), 3);
+  EXPECT_EQ(s.column(), 1);
+
+  // A line that the cursor took on into an empty row keeps that row once
+  // the cursor has gone on.
+  Screen narrowed(5, 4);
+  for (const char b : std::string("ab")) narrowed.show(static_cast<std::uint8_t>(b));
+  narrowed.resize(1, 4);  // a, b, and the cursor's row
+  narrowed.show('\n');
+  ASSERT_EQ(narrowed.row(), 3);
+  narrowed.resize(1, 4);
+  EXPECT_EQ(rows(narrowed), (std::vector<std::string>{"a", "b", " ", " "}));
+  EXPECT_EQ(narrowed.row(), 3);
+}
+
+TEST(Screen, TakesTheLargestSizesAndHoldsOnlyWhatWasDrawn) {
+  // Far past 2^31 cells: nothing is sized by the window's area.
+  Screen s(65535, 32769);
+  for (int i = 0; i < 32768; ++i) s.show('\n');
+  s.show('z');
+  EXPECT_EQ(s.row(), 32768);
+  EXPECT_EQ(s.at(0, 32768), 'z');
+  EXPECT_EQ(s.at(65534, 32768), ' ');
+  EXPECT_EQ(s.written(0), "");
+
+  // 1 x 65535 to 65535 x 1: the one line of text joins up again.
+  Screen narrow(1, 65535);
+  for (int i = 0; i < 1000; ++i) narrow.show('n');
+  EXPECT_EQ(narrow.row(), 1000);
+  narrow.resize(65535, 1);
+  EXPECT_EQ(narrow.written(0), std::string(1000, 'n'));
+  EXPECT_EQ(narrow.column(), 1000);
+  EXPECT_EQ(narrow.row(), 0);
+
+  // Sizes beyond a terminal's are the largest; none is below one cell.
+  Screen clamped(0, 100000);
+  EXPECT_EQ(clamped.columns(), 1);
+  EXPECT_EQ(clamped.rows(), Screen::MaxSize);
+}
+
+TEST(Screen, SurvivesRandomTextAndResizes) {
+  // The fuzz target's checks on fixed random programs; the operations are
+  // drawn often enough that most programs resize and wrap a few times.
+  std::mt19937 random(18);
+  for (int run = 0; run < 200; ++run) {
+    std::vector<std::uint8_t> program(48);
+    for (auto& b : program) {
+      const unsigned r = random() % 16;
+      b = r < 8 ? static_cast<std::uint8_t>(0xF0 + r) : static_cast<std::uint8_t>(random() % 256);
+    }
+    fuzz::exerciseScreen(program);
+  }
+}
+
 TEST(Screen, ReportsWhatTheTerminalMustDo) {
   Screen s(3, 2);
   EXPECT_EQ(s.show('\a'), Effect::Bell);
@@ -264,8 +350,8 @@ struct Edited {
   bool done = false;
 };
 
-Edited edit(const std::vector<Key>& keys, const std::string& earlier = "") {
-  console::LineEditor e({reinterpret_cast<const std::uint8_t*>(earlier.data()), earlier.size()});
+Edited edit(const std::vector<Key>& keys) {
+  console::LineEditor e;
   Edited r;
   for (const Key k : keys) {
     const auto step = e.apply(k);
@@ -287,32 +373,30 @@ TEST(LineEditor, EditsOneLine) {
   struct Case {
     const char* name;
     std::vector<Key> keys;
-    std::string earlier;
     std::string line;
     std::string echo;
   };
   const std::vector<Case> cases = {
-      {"typing echoes", text("abc"), "", "abc", "abc"},
-      {"Backspace removes one", text("abc") + std::vector<Key>{8}, "", "ab", "abc\b \b"},
-      {"Ctrl-S is Backspace", text("ab") + std::vector<Key>{19}, "", "a", "ab\b \b"},
-      {"Backspace on an empty line does nothing", {8}, "", "", ""},
-      {"Esc removes all", text("ab") + std::vector<Key>{27}, "", "", "ab\b \b\b \b"},
-      {"Ctrl-A removes all", text("ab") + std::vector<Key>{1}, "", "", "ab\b \b\b \b"},
-      {"Enter ends with CR LF", text("ok") + std::vector<Key>{13}, "", "ok\r\n", "ok\r\n"},
-      {"nothing after Enter", std::vector<Key>{13} + text("x"), "", "\r\n", "\r\n"},
-      {"Cyrillic bytes are characters", {0x86, 0xEF}, "", "\x86\xef", "\x86\xef"},
-      {"ignored keys", {3, 26, 9, 0, key::Special, key::Unmappable}, "", "", ""},
-      {"Ctrl-D brings back one character", std::vector<Key>{'J', 4}, "hello", "Je", "Je"},
-      {"Ctrl-F brings back the rest", std::vector<Key>{'J', 6}, "hello", "Jello", "Jello"},
-      {"nothing to bring back", std::vector<Key>{4, 6}, "", "", ""},
+      {"typing echoes", text("abc"), "abc", "abc"},
+      {"Backspace removes one", text("abc") + std::vector<Key>{8}, "ab", "abc\b \b"},
+      {"Ctrl-S is Backspace", text("ab") + std::vector<Key>{19}, "a", "ab\b \b"},
+      {"Backspace on an empty line does nothing", {8}, "", ""},
+      {"Esc removes all", text("ab") + std::vector<Key>{27}, "", "ab\b \b\b \b"},
+      {"Ctrl-A removes all", text("ab") + std::vector<Key>{1}, "", "ab\b \b\b \b"},
+      {"Enter ends with CR LF", text("ok") + std::vector<Key>{13}, "ok\r\n", "ok\r\n"},
+      {"nothing after Enter", std::vector<Key>{13} + text("x"), "\r\n", "\r\n"},
+      {"Cyrillic bytes are characters", {0x86, 0xEF}, "\x86\xef", "\x86\xef"},
+      {"ignored keys", {3, 26, 9, 0, key::Special, key::Unmappable}, "", ""},
+      {"Ctrl-D and Ctrl-F find no earlier line to bring back", std::vector<Key>{'J', 4, 6}, "J",
+       "J"},
       {"a paste is text: its line ends and control keys are dropped",
        text("x") + std::vector<Key>{key::PasteStart, 'a', 13, 8, 27, 1, 19, 'b', key::PasteEnd, 8},
-       "", "xa", "xab\b \b"},
+       "xa", "xab\b \b"},
       {"Enter counts again after the paste",
-       std::vector<Key>{key::PasteStart, 'a', key::PasteEnd, 13}, "", "a\r\n", "a\r\n"},
+       std::vector<Key>{key::PasteStart, 'a', key::PasteEnd, 13}, "a\r\n", "a\r\n"},
   };
   for (const auto& c : cases) {
-    const Edited e = edit(c.keys, c.earlier);
+    const Edited e = edit(c.keys);
     EXPECT_EQ(e.line, c.line) << c.name;
     EXPECT_EQ(e.echo, c.echo) << c.name;
   }
@@ -361,16 +445,46 @@ TEST(Cp866, GlyphsAgreeWithTheCLibraryAndMapBack) {
 
 TEST(TerminalEncoding, FollowsTheLocaleCharacterSet) {
   const auto utf8 = console::encodingFor("ANSI_X3.4-1968");  // the plain C locale
-  EXPECT_TRUE(utf8.utf8);
+  EXPECT_EQ(utf8.kind, console::TerminalEncoding::Kind::Utf8);
   EXPECT_EQ(utf8.glyphs[0x94].view(), "Ф");
   EXPECT_EQ(utf8.glyphs[0xCE].view(), "╬");
 
   const auto koi8 = console::encodingFor("KOI8-R");
-  EXPECT_FALSE(koi8.utf8);
+  EXPECT_EQ(koi8.kind, console::TerminalEncoding::Kind::SingleByte);
   EXPECT_EQ(koi8.glyphs[0x94].view(), "\xe6");  // Ф
   EXPECT_EQ(koi8.glyphs['A'].view(), "A");
   EXPECT_EQ(koi8.characters[0xE6], U'Ф');
   EXPECT_EQ(decode("\xe6", 0x7F, koi8), std::vector<Key>{0x94});
+
+  // Sets whose characters take one byte or several, the bytes after the
+  // first maybe ASCII: read as whole characters.
+  const Key U = key::Unmappable;
+  struct Multibyte {
+    const char* codeset;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Multibyte multibyte[] = {
+      {"GB18030",
+       "\xa7\xa8"
+       "a",
+       {0x86, 'a'}},                                    // Ж
+      {"GB18030", "\xba\xc3", {U}},                     // 好, not in code page 866
+      {"GB18030", "\x81\x30\x81\x30", {key::Special}},  // U+0080 in four bytes
+      {"GB18030", "\xa7\x1b[A", {key::Special}},        // a character broken by Esc
+      {"SHIFT_JIS", "\x84\x47\x84\x55", {0x86, 0x94}},  // Ж Ф: the trail bytes G and U
+      {"SHIFT_JIS",
+       "\x8d\x44"
+       "d",
+       {U, 'd'}},                     // 好: the trail byte D
+      {"SHIFT_JIS", "\x84\r", {13}},  // a lead byte, then Enter
+  };
+  for (const Multibyte& m : multibyte) {
+    const auto e = console::encodingFor(m.codeset);
+    EXPECT_EQ(e.kind, console::TerminalEncoding::Kind::Multibyte) << m.codeset;
+    EXPECT_EQ(decode(m.bytes, 0x7F, e), m.keys)
+        << m.codeset << " " << testing::PrintToString(m.bytes);
+  }
 
   const auto cp1251 = console::encodingFor("CP1251");
   EXPECT_EQ(cp1251.glyphs[0x94].view(), "\xd4");  // Ф
@@ -389,6 +503,29 @@ void takeBreak() { ++breaksTaken; }
 
 std::span<const std::uint8_t> bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+TEST(Display, DrawsEachShowInOneWriteAndDrawsTheScreenAgain) {
+  ScriptedDevice device;
+  device.screen = {4, 3};
+  const auto encoding = console::utf8Encoding();
+  console::Display display(device, encoding);
+  display.show(bytes("ab\x94\a\r\nxyzw!"));
+  EXPECT_EQ(device.writes, (std::vector<std::string>{"abФ\a\r\nxyzw\r\n!"}));
+  display.show(bytes("\b"));
+  device.writes.clear();
+  display.redraw();  // cleared, then every row down to the cursor's, then the cursor
+  EXPECT_EQ(device.clears, 1);
+  EXPECT_EQ(device.shown(), "abФ\r\nxyzw\r\n!\r");
+
+  ScriptedDevice headless;
+  headless.isInteractive = false;
+  console::Display plain(headless, encoding);
+  plain.show(bytes("a\a\bb\r\n"));
+  plain.redraw();
+  plain.clear();
+  EXPECT_EQ(headless.shown(), "ab\n") << "headless: glyphs and line ends only";
+  EXPECT_EQ(headless.clears, 0);
 }
 
 TEST(Console, ShowsTheBufferWhenItIsFullAndAtALineEnd) {
@@ -411,7 +548,7 @@ TEST(Console, ShowsTheBufferWhenItIsFullAndAtALineEnd) {
     device.screen = {400, 25};  // wide enough that nothing wraps
     const auto encoding = console::utf8Encoding();
     console::Console con(device, encoding, takeBreak);
-    EXPECT_EQ(con.writeText(bytes(std::string(c.length, 'x'))), 0) << c.name;
+    con.writeText(bytes(std::string(c.length, 'x')));
     if (c.lineEnd) {
       EXPECT_EQ(con.writeLineEnd(), 0) << c.name;
     }
@@ -425,8 +562,9 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
   struct Case {
     const char* name;
     std::function<void(console::Console&, ScriptedDevice&)> act;
-    std::string shown;  // everything the device showed
-    int breaks;         // times the break action ran
+    std::string shown;        // everything the device showed
+    int breaks;               // times the break action ran
+    bool interactive = true;  // false: headless, settled before the console looks at it
   };
   const Case cases[] = {
       {"no test while text only goes into the buffer",
@@ -466,11 +604,10 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
        "^C\r\nqr\r\n", 1},
       {"headless: after each byte read",
        [](auto& con, auto& d) {
-         d.isInteractive = false;
          d.script = {{Input::Byte, 'x'}, {Input::Interrupt}, {Input::Byte, '\n'}};
          con.readLine();
        },
-       "^C\n", 1},
+       "^C\n", 1, false},
       {"a break while closing shows no ^C",
        [](auto& con, auto& d) {
          con.writeText(bytes("bye"));
@@ -483,8 +620,7 @@ TEST(Console, TestsTheBreakAfterOutputIsShownAndAfterEachKey) {
     ScriptedDevice device;
     breaksTaken = 0;
     const auto encoding = console::utf8Encoding();
-    // The device kind must be settled before the console looks at it.
-    if (std::string(c.name).starts_with("headless")) device.isInteractive = false;
+    device.isInteractive = c.interactive;
     console::Console con(device, encoding, takeBreak);
     c.act(con, device);
     EXPECT_EQ(device.shown(), c.shown) << c.name;
@@ -591,6 +727,25 @@ TEST(Console, FollowsAResizeAndDrawsAgainAfterAContinue) {
     EXPECT_EQ(device.clears, c.clears) << c.name;
     EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false})) << c.name;
   }
+}
+
+TEST(Console, AScreenWithoutMemoryIsAResultNotAnAbort) {
+  ScriptedDevice device;
+  device.writes.reserve(1000);  // the device itself takes no memory below
+  device.pasteModes.reserve(8);
+  const auto encoding = console::utf8Encoding();
+  console::Console con(device, encoding, takeBreak);
+  con.writeText(bytes("ab"));
+  failNextAllocation = true;  // the screen's first row
+  EXPECT_EQ(con.writeLineEnd(), console::OutOfMemory);
+  con.writeText(bytes("cd"));
+  EXPECT_EQ(con.writeLineEnd(), 0) << "taken once";
+
+  device.script = ScriptedDevice::typing(std::string(200, 'k') + "\r");
+  failNextAllocation = true;  // when the typed line outgrows its row's first cells
+  EXPECT_EQ(con.readLine(), console::OutOfMemory) << "the line ends";
+  EXPECT_FALSE(device.script.empty());
+  EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false}));
 }
 
 TEST(Console, ADeviceWithoutASizeIs80By25AndCloseRestoresItOnce) {

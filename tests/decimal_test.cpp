@@ -128,6 +128,28 @@ TEST(ShortestDecimal, KnownValuesAndTheirText) {
   }
 }
 
+// Each exponent has its own power of ten and scale, and a power of two its
+// own narrower range: every exponent crossed with significand patterns.
+TEST(ShortestDecimal, EveryExponentWithSignificandPatterns) {
+  const std::uint64_t fractions[] = {
+      0,                             // a power of two
+      1,                             // one step above it
+      (std::uint64_t{1} << 39) - 1,  // the top of the binade
+      0x55'5555'5555,                // alternating bits
+      0x2A'AAAA'AAAA,
+      0x00'0000'FFFF,  // a run of ones at the bottom
+      0x7F'FF00'0000,  // and at the top
+  };
+  for (std::uint64_t exp = 1; exp <= 255; ++exp) {
+    for (const std::uint64_t fraction : fractions) {
+      for (const std::uint64_t sign : {std::uint64_t{0}, std::uint64_t{1} << 47}) {
+        expectShortest(SixByteReal::fromStored(fraction << 8 | sign | exp));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
   for (int k = 1; k <= 1260; ++k) expectShortest(oracle::sine(oracle::sampleArgument(k)));
   std::mt19937_64 rng(40);
@@ -142,52 +164,104 @@ TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
   EXPECT_LT(fourteen, 40000 / 50);
 }
 
-// The tie between two neighbours, and decimals a hair off it on either side.
-TEST(ParseDecimal, TiesAndNearTiesRoundAsTheNumberTypeDoes) {
+// The tie between two neighbours, and decimals a hair off it on either side;
+// the smallest magnitudes, rounded at their own exponent before the range is
+// checked; exponents beyond any reference, checked against the bytes alone.
+TEST(ParseDecimal, TiesNearTiesAndTheEndsOfTheRange) {
   struct Case {
     const char* text;
     const char* bytes;  // nullptr: overflow
+    bool reference;     // MPFR reads it too (its exponents do not reach 10^14)
   };
   const Case cases[] = {
-      {"1.0000000000009094947017729282379150390625", "81 01 00 00 00 00"},  // 1 + 2^-40: a tie
-      {"1.0000000000009094947017729282379150390624999999999999", "81 00 00 00 00 00"},
-      {"1.00000000000090949470177292823791503906250000000000001", "81 01 00 00 00 00"},
-      {"-1.0000000000009094947017729282379150390625", "81 01 00 00 00 80"},
-      {"0.01", "7A 71 3D 0A D7 23"},
-      {"1e2", "87 00 00 00 00 48"},
-      {"+100.", "87 00 00 00 00 48"},
-      {".5", "80 00 00 00 00 00"},
-      {"-0", "00 00 00 00 00 00"},
-      {"0e999999999999", "00 00 00 00 00 00"},
-      {"1.5E-3", "77 54 E3 A5 9B 44"},
+      {"1.0000000000009094947017729282379150390625", "81 01 00 00 00 00",
+       true},  // 1 + 2^-40: a tie
+      {"1.0000000000009094947017729282379150390624999999999999", "81 00 00 00 00 00", true},
+      {"1.00000000000090949470177292823791503906250000000000001", "81 01 00 00 00 00", true},
+      {"-1.0000000000009094947017729282379150390625", "81 01 00 00 00 80", true},
+      // Ties short enough for 64 bits, a power of ten away from a whole number.
+      {"549755813888.5", "A8 01 00 00 00 00", true},  // 2^39 + 1/2
+      {"-549755813888.5", "A8 01 00 00 00 80", true},
+      {"549755813888.49999999", "A8 00 00 00 00 00", true},
+      {"274877906944.25", "A7 01 00 00 00 00", true},  // 2^38 + 1/4
+      {"549755813887.75", "A8 00 00 00 00 00", true},  // 2^39 - 1/4: up to the power of two
+      {"0.01", "7A 71 3D 0A D7 23", true},
+      {"1e2", "87 00 00 00 00 48", true},
+      {"+100.", "87 00 00 00 00 48", true},
+      {".5", "80 00 00 00 00 00", true},
+      {"-0", "00 00 00 00 00 00", true},
+      {"0e999999999999", "00 00 00 00 00 00", false},
+      {"1.5E-3", "77 54 E3 A5 9B 44", true},
       // Just below a midpoint: the quotient's bits past the 64 kept are cut,
       // not rounded, which would take it up to the midpoint and round it up.
-      {"5902958108875235e5", "C6 EC 01 00 00 00"},
-      {"1e-39", "00 00 00 00 00 00"},
-      {"1e-99999999999999", "00 00 00 00 00 00"},
-      {"1.701411834603e38", "FF FF FF FF FF 7F"},
-      {"1.7014118346039186e38", "FF FF FF FF FF 7F"},        // just below largest + half a unit
-      {"170141183460391860479231967448702910464", nullptr},  // largest + half a unit: a tie
-      {"1.7014118346039187e38", nullptr},
-      {"1e39", nullptr},
-      {"-1e99999999999999", nullptr},
+      {"5902958108875235e5", "C6 EC 01 00 00 00", true},
+      // Below 2^-128: rounded to 40 bits first, then zero when still below.
+      {"2.938735877055718769921841343055614194546663891930218803771879265696043148636817932705e-39",
+       "01 00 00 00 00 00", true},                        // 2^-128
+      {"2.938735877055e-39", "01 00 00 00 00 00", true},  // rounds up to 2^-128
+      {"2.5e-39", "00 00 00 00 00 00", true},
+      {"1.4693679385278593849609206715278070972733319459651094018859396328480215743184089660644531"
+       "25e-39",
+       "00 00 00 00 00 00", true},  // 2^-129 exactly
+      {"1e-39", "00 00 00 00 00 00", true},
+      {"1e-99999999999999", "00 00 00 00 00 00", false},
+      {"1.701411834603e38", "FF FF FF FF FF 7F", true},
+      {"1.7014118346039186e38", "FF FF FF FF FF 7F", true},  // just below largest + half a unit
+      {"170141183460391860479231967448702910464", nullptr, true},  // largest + half a unit: a tie
+      {"1.7014118346039187e38", nullptr, true},
+      {"1e39", nullptr, true},
+      {"-1e99999999999999", nullptr, false},
   };
   for (const auto& c : cases) {
     const auto z = numeric::parseDecimal(c.text);
     ASSERT_TRUE(z.has_value()) << c.text;
-    // MPFR's exponents do not reach 10^14.
-    const bool huge = std::string_view(c.text).find("99999999") != std::string_view::npos;
-    const auto expected = huge ? std::optional<SixByteReal>() : readBack(c.text);
     if (c.bytes == nullptr) {
       EXPECT_EQ(z->error, ArithmeticError::Overflow) << c.text;
-      EXPECT_FALSE(expected.has_value()) << c.text;
-      continue;
+    } else {
+      EXPECT_TRUE(z->ok()) << c.text;
+      EXPECT_EQ(hex(z->value), c.bytes) << c.text;
     }
-    EXPECT_TRUE(z->ok()) << c.text;
-    EXPECT_EQ(hex(z->value), c.bytes) << c.text;
-    if (!huge) {
-      EXPECT_EQ(expected, z->value) << c.text;
+    if (c.reference) {
+      EXPECT_EQ(readBack(c.text), z->ok() ? std::optional(z->value) : std::nullopt) << c.text;
     }
+  }
+}
+
+// parseDecimal(text) is what MPFR makes of it.
+void expectParsedAsReference(const std::string& text) {
+  const auto z = numeric::parseDecimal(text);
+  ASSERT_TRUE(z.has_value()) << text;
+  const auto expected = readBack(text);
+  ASSERT_EQ(z->ok(), expected.has_value()) << text;
+  if (expected) {
+    ASSERT_EQ(hex(z->value), hex(*expected)) << text;
+  }
+}
+
+// The midpoint above the smallest value (130 digits), and a hair below and
+// above it in more digits than are kept: the exact way at its widest, with
+// the digits past those kept cut off.
+TEST(ParseDecimal, TheLongestDecimalsNearTheSmallestValue) {
+  oracle::Real mid(42);
+  mpfr_set_ui_2exp(mid.v, (1UL << 40) + 1, -168, MPFR_RNDN);  // 2^-128 + 2^-168
+  const std::string tie = decimalOf(mid.v, 200, MPFR_RNDN);
+  const std::size_t e = tie.find('e');
+  std::string mantissa = tie.substr(0, e);
+  const std::string exponent = tie.substr(e);
+  while (mantissa.back() == '0') mantissa.pop_back();
+  std::string below = mantissa;
+  --below.back();  // its last digit is 5
+  const struct {
+    std::string text;
+    const char* bytes;
+  } cases[] = {
+      {mantissa + exponent, "01 01 00 00 00 00"},
+      {below + std::string(900, '9') + exponent, "01 00 00 00 00 00"},
+      {mantissa + std::string(900, '0') + "1" + exponent, "01 01 00 00 00 00"},
+  };
+  for (const auto& c : cases) {
+    expectParsedAsReference(c.text);
+    EXPECT_EQ(hex(numeric::parseDecimal(c.text)->value), c.bytes) << c.text;
   }
 }
 
@@ -195,15 +269,7 @@ TEST(ParseDecimal, TiesAndNearTiesRoundAsTheNumberTypeDoes) {
 // near-tie. Long decimals, and short ones with any exponent, against MPFR.
 TEST(ParseDecimal, MidpointsNearTiesAndLongDecimalsAgainstMpfr) {
   std::mt19937_64 rng(1260);
-  const auto check = [](const std::string& text) {
-    const auto z = numeric::parseDecimal(text);
-    ASSERT_TRUE(z.has_value()) << text;
-    const auto expected = readBack(text);
-    ASSERT_EQ(z->ok(), expected.has_value()) << text;
-    if (expected) {
-      ASSERT_EQ(hex(z->value), hex(*expected)) << text;
-    }
-  };
+  const auto check = expectParsedAsReference;
   for (int i = 0; i < 20000; ++i) {
     // The midpoint above a random value, exactly: 42 bits hold it.
     const SixByteReal a = randomValue(rng);

@@ -72,7 +72,7 @@ TEST(Harness, ASessionDroppedWithoutAWaitEndsTheProgram) {
          .environment = support::withWriteShim({{"SHIM_DELAY_US", "1000000"}}),
          .ignoredSignals = {SIGHUP}});
     ASSERT_TRUE(t.waitFor([&] { return std::filesystem::exists(dir / "Graphic.GRF"); }));
-    program = t.programId();
+    program = t.program();
   }
   EXPECT_TRUE(gone(program));  // reaped by then
 }

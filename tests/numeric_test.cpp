@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "numeric/round_pack.hpp"
@@ -20,6 +21,14 @@ using oracle::parse;
 const SixByteReal Hundred = parse("87 00 00 00 00 48");
 const SixByteReal Smallest = parse("01 00 00 00 00 00");
 const SixByteReal Largest = parse("FF FF FF FF FF 7F");
+
+// "7A 71 3D 0A D7 23" as the six bytes of a record, in the order written.
+SixByteReal::Bytes storedBytes(const std::string& pairs) {
+  SixByteReal::Bytes b{};
+  for (std::size_t i = 0; i < b.size(); ++i)
+    b[i] = static_cast<std::uint8_t>(std::stoul(pairs.substr(3 * i, 2), nullptr, 16));
+  return b;
+}
 
 TEST(StoredForm, ExamplesConvertBothWays) {
   struct Case {
@@ -41,13 +50,14 @@ TEST(StoredForm, ExamplesConvertBothWays) {
       {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), "FF FF FF FF FF 7F"},
   };
   for (const auto& c : cases) {
-    const SixByteReal stored = parse(c.bytes);
     const auto rounded = numeric::fromDouble(c.value);
     ASSERT_TRUE(rounded.ok()) << c.bytes;
     EXPECT_EQ(hex(rounded.value), c.bytes);
-    EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stored))), c.bytes);
+    // The record's bytes, in the order written, both ways.
+    EXPECT_EQ(numeric::toBytes(rounded.value), storedBytes(c.bytes)) << c.bytes;
+    EXPECT_EQ(numeric::fromBytes(storedBytes(c.bytes)), rounded.value) << c.bytes;
     if (c.value != 0.01 && c.value != M_PI) {
-      EXPECT_EQ(numeric::toDouble(stored), c.value) << c.bytes;
+      EXPECT_EQ(numeric::toDouble(parse(c.bytes)), c.value) << c.bytes;
     }
   }
 }
@@ -57,8 +67,9 @@ TEST(StoredForm, ZeroExponentIsZeroWhateverTheOtherBytes) {
   EXPECT_TRUE(stray.isZero());
   EXPECT_EQ(numeric::toDouble(stray), 0.0);
   EXPECT_EQ(hex(numeric::sine(stray)), "00 00 00 00 00 00");
-  EXPECT_EQ(hex(numeric::fromBytes(numeric::toBytes(stray))),
-            "00 12 34 56 78 9A");  // kept as stored
+  // The other bytes are kept as they were read, not cleared.
+  EXPECT_EQ(numeric::toBytes(numeric::fromBytes(storedBytes("00 12 34 56 78 9A"))),
+            storedBytes("00 12 34 56 78 9A"));
 }
 
 TEST(FromInteger, IsExact) {
@@ -216,7 +227,7 @@ TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
     SixByteReal::Bytes b{static_cast<std::uint8_t>(105 + rng() % 45)};
     std::uint64_t bits = rng();
     for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
-    const SixByteReal x(b);
+    const SixByteReal x = numeric::fromBytes(b);
     ASSERT_EQ(numeric::detail::accurateSine(x), oracle::sine(x)) << hex(x);
   }
 }
@@ -227,7 +238,7 @@ TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
   // tell the side: it must decline them, and the accurate evaluation rounds
   // them. The first group rounds wrongly when the fast evaluation's error
   // allowance is 0; the second lies within 10^-4 of such a unit of the
-  // boundary (found by tools/sine-hard-cases); the third are the values
+  // boundary (found by tests/sine_hard_cases.cpp); the third are the values
   // closest to multiples of pi below 2^20, whose reduced argument is too
   // small for the fast evaluation's bound; the last are hard cases of an
   // earlier 64-bit quick evaluation. From 2^-24 to 2^127.
@@ -319,7 +330,7 @@ SixByteReal value(std::mt19937_64& rng, unsigned minExp, unsigned maxExp) {
   std::uint64_t bits = fraction(rng) | (std::uint64_t{rng() & 1} << 39);
   SixByteReal::Bytes b{static_cast<std::uint8_t>(minExp + rng() % (maxExp - minExp + 1))};
   for (std::size_t i = 1; i < 6; ++i, bits >>= 8) b[i] = static_cast<std::uint8_t>(bits & 0xFF);
-  return SixByteReal(b);
+  return numeric::fromBytes(b);
 }
 
 TEST(Differential, DivideOverTheWholeExponentRange) {
@@ -413,7 +424,7 @@ TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
     SixByteReal::Bytes b{static_cast<std::uint8_t>(105 + rng() % 151)};
     std::uint64_t bits = rng();
     for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
-    const SixByteReal x(b);
+    const SixByteReal x = numeric::fromBytes(b);
     const auto fast = numeric::detail::fastSine(x);
     if (!fast) {
       ++declined;

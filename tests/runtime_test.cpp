@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -263,6 +264,88 @@ TEST(Termination, AContinueDuringTheLastRestoreLeavesTheTerminalRestored) {
   t.signal(SIGCONT);
   EXPECT_EQ(t.wait(), 0);
   EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
+}
+
+TEST(Termination, ASignalInsideTheSwitchToRawModeStillPutsTheTerminalBack) {
+  const TempDir dir;
+  // The switch to raw mode returns only after a long while: the signal
+  // comes once the terminal is raw, before the program knows it.
+  TerminalSession t({.directory = dir.path(),
+                     .environment = support::withWriteShim({{"SHIM_RAW_DELAY_US", "30000000"}})});
+  ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ICANON) == 0; }));
+  t.signal(SIGTERM);
+  EXPECT_EQ(t.wait(), 128 + SIGTERM);
+  EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
+}
+
+TEST(Termination, SettingsChangedWhileStoppedAtStartUpAreTheOnesPutBack) {
+  // Started with & from an interactive shell: stopped by SIGTTOU inside the
+  // first switch to raw mode; then stty erase ^H and fg.
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path(), .background = true});
+  ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
+  EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
+  termios changed = t.initialSettings();
+  changed.c_cc[VERASE] = 8;
+  t.changeSettings(changed);
+  t.bringToForeground();
+  ASSERT_TRUE(t.waitForPrompt()) << t.screen();
+  EXPECT_EQ(t.settings().c_cc[VERASE], 8) << "raw mode made from the changed settings";
+  t.type("ab\x08\r");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_EQ(t.row(1), "a");
+  EXPECT_TRUE(support::sameSettings(t.settings(), changed));
+}
+
+TEST(Termination, ATerminalTakenAwayIsStillPutBack) {
+  // The program in an orphaned process group, as after `sh -c "sampler &"`
+  // has ended; the shell takes the terminal back. The program finds out by
+  // itself (the shell may read every key first), or from a key typed for
+  // the shell, which stays the shell's: its input ends as on a hang-up, and
+  // the settings come back.
+  struct Case {
+    const char* name;
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"nothing typed", ""},
+      {"a key for the shell", "x"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    TerminalSession t({.directory = dir.path(), .orphaned = true});
+    ASSERT_TRUE(t.waitForPrompt()) << c.name;
+    const pid_t group = t.foregroundGroup();
+    t.takeTerminalAway();
+    ASSERT_TRUE(t.waitFor([&] { return t.foregroundGroup() != group; })) << c.name;
+    t.type(c.keys);
+    EXPECT_EQ(t.wait(), 0) << c.name;
+    EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << c.name;
+    EXPECT_EQ(t.unreadInput(), c.keys) << c.name;
+  }
+}
+
+TEST(Termination, RawModeClearsParityMarksAndTheRestorePutsThemBack) {
+  // KOI8-R, where 0xFF is a letter (hard sign): with PARMRK the terminal
+  // would hand it over as FF FF, two letters.
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path(), .environment = {{"LC_ALL", "ru_RU.KOI8-R"}}});
+  ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ICANON) == 0; }));
+  ASSERT_TRUE(t.waitFor([&] { return t.output().find("\x1b[?2004h") != std::string::npos; }));
+  ASSERT_TRUE(t.stop());
+  ASSERT_TRUE(t.waitFor([&] { return support::sameSettings(t.settings(), t.initialSettings()); }));
+  termios marking = t.initialSettings();  // stty parmrk
+  marking.c_iflag |= PARMRK;
+  t.changeSettings(marking);
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ICANON) == 0; }));
+  EXPECT_EQ(t.settings().c_iflag & PARMRK, 0u);
+  const std::size_t before = t.output().size();
+  t.type("\xff\r");
+  EXPECT_EQ(t.wait(), 0);
+  const std::string echoed = t.output().substr(before);
+  EXPECT_EQ(std::count(echoed.begin(), echoed.end(), '\xff'), 1) << "the letter once";
+  EXPECT_TRUE(support::sameSettings(t.settings(), marking));
 }
 
 }  // namespace

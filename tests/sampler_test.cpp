@@ -1,12 +1,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "numeric/stored_form.hpp"
 #include "sampler/sample_file.hpp"
@@ -33,7 +38,6 @@ std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Gra
 
 TEST(SampleFile, ModeChecks) {
   sampler::FileVariable file;
-  EXPECT_EQ(sampler::create(file, 6), sampler::FileNotBound);
   const std::uint8_t record[6] = {};
   EXPECT_EQ(sampler::write(file, record), sampler::FileNotOpen);
   EXPECT_EQ(sampler::close(file), sampler::FileNotOpen);
@@ -58,13 +62,14 @@ TEST(SampleFile, NameIsCutTo79Characters) {
 
 TEST(SampleFile, StandardHandlesStayOpenAndAFailedCloseStillCloses) {
   sampler::FileVariable file;
-  sampler::bind(file, "");  // standard output
+  const TempDir dir;
+  sampler::bind(file, (dir / "f").string());
   ASSERT_EQ(sampler::create(file, 6), 0);
-  EXPECT_EQ(file.handle, STDOUT_FILENO);
+  ::close(file.handle);
+  file.handle = STDOUT_FILENO;  // as if the file were standard output
   EXPECT_EQ(sampler::close(file), 0);
   EXPECT_NE(::fcntl(STDOUT_FILENO, F_GETFD), -1);
 
-  const TempDir dir;
   sampler::bind(file, (dir / "f").string());
   ASSERT_EQ(sampler::create(file, 6), 0);
   ::close(file.handle);  // the handle goes away behind the file's back
@@ -95,7 +100,7 @@ TEST(Program, WritesTheSampleFileAndWaitsForALine) {
 
 TEST(Program, RecordsMatchTheSampleStepOfTheLibrary) {
   for (std::int16_t k = 1; k <= sampler::SampleCount; ++k) {
-    const auto bytes = sampler::sample(k).value.bytes();
+    const auto bytes = numeric::toBytes(sampler::sample(k).value);
     ASSERT_EQ(std::string(bytes.begin(), bytes.end()),
               expected().substr(6 * static_cast<std::size_t>(k - 1), 6))
         << k;
@@ -268,6 +273,135 @@ TEST(Program, ReadOnlyFileSystemIsAWriteProtectedDisk) {
       support::run({.argv = {"unshare", "-rm", "sh", "-c", script}, .directory = dir.path()});
   EXPECT_EQ(o.exitStatus, 150) << o.standardError;
   EXPECT_EQ(o.standardOutput, "Runtime error 150 at 0000:004A.\r\n");
+}
+
+// ----------------------------------------------------------------------------
+// Other ends that misbehave: a full non-blocking pipe, a FIFO.
+// ----------------------------------------------------------------------------
+
+// The program started without a terminal in `dir`, its standard handles the
+// ones given; ended (killed) when the test's object goes.
+struct Started {
+  pid_t pid = -1;
+  Started(const TempDir& dir, int in, int out, int err) {
+    pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (::chdir(dir.path().c_str()) < 0) ::_exit(126);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      const std::string program = support::programPath();
+      ::execl(program.c_str(), program.c_str(), nullptr);
+      ::_exit(127);
+    }
+  }
+  ~Started() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+  // The exit status, -1 for a signal or after 60 s.
+  int wait() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+};
+
+// All that comes from `fd` until its end.
+std::string drain(int fd) {
+  std::string got;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+    got.append(buffer, static_cast<std::size_t>(n));
+  return got;
+}
+
+// Waits until the program has ended (its status) or sleeps in the kernel
+// function `waitingIn` (nullopt), whichever comes first.
+std::optional<int> endedOrWaiting(Started& program, std::string_view waitingIn) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const std::string wchan = "/proc/" + std::to_string(program.pid) + "/wchan";
+  for (;;) {
+    int s = 0;
+    if (::waitpid(program.pid, &s, WNOHANG) == program.pid) {
+      program.pid = -1;
+      return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    }
+    if (support::readFile(wchan).find(waitingIn) != std::string::npos ||
+        std::chrono::steady_clock::now() > deadline)
+      return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+TEST(Program, ANonBlockingFullOutputIsWaitedOn) {
+  // Left non-blocking by a program sharing it, and full: the report line on
+  // standard output, or the completion line on standard error, comes once
+  // the reader takes the rest.
+  struct Case {
+    const char* name;
+    bool failing;  // a directory in the way of the sample file
+    int stream;    // the one that is full
+    std::string last;
+    int status;
+  };
+  const Case cases[] = {
+      {"the report", true, 1, "Runtime error 005 at 0000:004A.\r\n", 5},
+      {"the completion line", false, 2, "Файл Graphic.GRF заполнен!\n", 0},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    if (c.failing) fs::create_directory(dir / "Graphic.GRF");
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::fcntl(pipe[1], F_SETFL, O_NONBLOCK);
+    std::size_t filled = 0;
+    const std::string filler(4096, 'f');
+    for (ssize_t n; (n = ::write(pipe[1], filler.data(), filler.size())) > 0;)
+      filled += static_cast<std::size_t>(n);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    Started program(dir, null, c.stream == 1 ? pipe[1] : null, c.stream == 2 ? pipe[1] : null);
+    ::close(pipe[1]);
+    ::close(null);
+    // The reader comes back only once the program has ended or waits.
+    const std::optional<int> ended = endedOrWaiting(program, "poll");
+    const std::string got = drain(pipe[0]);
+    ::close(pipe[0]);
+    EXPECT_EQ(ended ? *ended : program.wait(), c.status) << c.name;
+    ASSERT_GE(got.size(), filled) << c.name;
+    EXPECT_EQ(got.substr(filled), c.last) << c.name;
+  }
+}
+
+TEST(Program, AFifoAsTheSampleFileGetsTheDataToItsReader) {
+  const TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "Graphic.GRF").c_str(), 0600), 0);
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  Started program(dir, null, null, null);
+  ::close(null);
+  // The reader comes late: only once the program has ended or waits for it.
+  const std::optional<int> ended = endedOrWaiting(program, "wait_for_partner");
+  EXPECT_FALSE(ended) << "ended without waiting for a reader";
+  const int reader = ::open((dir / "Graphic.GRF").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ::fcntl(reader, F_SETFL, 0);
+  const std::string got = drain(reader);
+  ::close(reader);
+  EXPECT_EQ(got, expected());
+  if (!ended) {
+    EXPECT_EQ(program.wait(), 0);
+  }
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ inline SixByteReal encode(double d) {
   std::uint64_t bits = (m - (std::uint64_t{1} << 39)) | (std::uint64_t{d < 0} << 39);
   SixByteReal::Bytes b{static_cast<std::uint8_t>(e + 128)};
   for (std::size_t i = 1; i < 6; ++i, bits >>= 8) b[i] = static_cast<std::uint8_t>(bits & 0xFF);
-  return SixByteReal(b);
+  return numeric::fromBytes(b);
 }
 
 // The exact value of a stored form, straight from its fields.
 inline void decode(mpfr_t z, const SixByteReal& a) {
-  const auto& b = a.bytes();
+  const auto b = numeric::toBytes(a);
   if (b[0] == 0) {
     mpfr_set_zero(z, 1);
     return;

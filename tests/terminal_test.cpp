@@ -2,6 +2,7 @@
 #include "tests/support/terminal.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -270,11 +271,24 @@ TEST(Terminal, APasteWhoseEndNeverComesEndsAfterAPause) {
   ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
   s.terminal.type("\x1b[200~abc\r");  // the line end is pasted text; the end marker is lost
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
-  // Waiting for keys with no time limit again: the pause has ended the paste.
-  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  // A pause longer than the one that ends a paste, then Backspace, a control
+  // key that a paste drops; again until one erases, for a program too slow
+  // to see the pause the first time.
+  const auto pause = std::chrono::milliseconds(1500);
+  ASSERT_TRUE(s.terminal.waitFor(
+      [&] {
+        if (s.terminal.row(1) != "abc") return true;
+        s.terminal.waitFor([] { return false; }, pause);
+        s.terminal.type("\x7f");
+        return s.terminal.waitFor([&] { return s.terminal.row(1) != "abc"; }, pause);
+      },
+      std::chrono::seconds(30)))
+      << s.terminal.screen();
+  const std::string kept = s.terminal.row(1);  // "ab", or less if two came after the end
+  EXPECT_EQ(kept, std::string("abc").substr(0, kept.size()));
   s.terminal.type("d\r");
   EXPECT_EQ(s.terminal.wait(), 0);
-  EXPECT_EQ(s.terminal.row(1), "abcd");
+  EXPECT_EQ(s.terminal.row(1), kept + "d");
 }
 
 TEST(Terminal, PasteModeIsOffAtEveryEndAndWhileStopped) {
@@ -342,6 +356,74 @@ TEST(Terminal, RedirectedStandardOutputStaysEmpty) {
   s.terminal.type("\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(support::readFile(out / "stdout"), "");
+}
+
+// ----------------------------------------------------------------------------
+// When the other end misbehaves.
+// ----------------------------------------------------------------------------
+
+TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
+  struct Case {
+    int signal;
+    bool ends;  // else it stops
+  };
+  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGTSTP, false}};
+  for (const Case& c : cases) {
+    const char* name = sigabbrev_np(c.signal);
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << name;
+    // Paste mode on: its end is one more sequence to send on the way out.
+    ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
+    s.terminal.stopReading();
+    ::kill(s.terminal.program(), c.signal);
+    EXPECT_TRUE(s.terminal.await([&] {
+      return c.ends ? s.terminal.ended() : s.terminal.stopped();
+    })) << name
+        << ": blocked on the full terminal";
+    EXPECT_TRUE(s.terminal.await([&] {
+      return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
+    })) << name;
+    s.terminal.resumeReading();
+    if (!c.ends) {
+      s.terminal.signal(SIGCONT);
+      ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
+      s.terminal.type("\r");
+    }
+    EXPECT_EQ(s.terminal.wait(), c.ends ? 128 + c.signal : 0) << name;
+  }
+}
+
+TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  s.terminal.type("\x1b");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+  // The window edge dragged for twice the Esc wait, a resize every few
+  // milliseconds: each one wakes the program. Then a key.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150); ++i) {
+    s.terminal.resize(80 + i % 2, 25);
+    ::usleep(5000);
+  }
+  s.terminal.type("x");
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "x"; }))
+      << "Esc and x read as Alt-x:\n"
+      << s.terminal.screen();
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+}
+
+TEST(Terminal, MultibyteCharactersOfOtherSetsAreTakenWhole) {
+  // Shift_JIS, not installed as a locale: the set the name gives. Zhe (84 47)
+  // is in code page 866, hao (8D 44) is not; both end in an ASCII byte.
+  Session s({.environment = {{"LC_ALL", "ja_JP.SJIS"}}});
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  const std::size_t prompt = s.terminal.output().size();
+  s.terminal.type("\x84\x47\x8d\x44.\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.output().substr(prompt), "\x84\x47.\r\n\x1b[?2004l");
 }
 
 }  // namespace

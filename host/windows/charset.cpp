@@ -101,4 +101,22 @@ bool convertText(const char* from, const char* to, std::string_view in, std::str
   return toWide(source, in, wide) && fromWide(target, wide, out);
 }
 
+// The code pages give no way to tell an incomplete character from an
+// invalid one: the first bytes that convert to one character are it, and
+// fewer than four bytes that do not may still become one.
+FirstCharacter firstCharacter(const char* from, std::string_view bytes) {
+  using Status = FirstCharacter::Status;
+  constexpr std::size_t MaxLength = 4;
+  std::string out;
+  for (std::size_t n = 1; n <= bytes.size() && n <= MaxLength; ++n) {
+    if (convertText(from, "UTF-32LE", bytes.substr(0, n), out) && out.size() == 4) {
+      char32_t c = 0;
+      for (int b = 3; b >= 0; --b)
+        c = c << 8 | static_cast<unsigned char>(out[static_cast<std::size_t>(b)]);
+      return {Status::Whole, c, n};
+    }
+  }
+  return {bytes.size() < MaxLength ? Status::Incomplete : Status::Invalid, 0, 0};
+}
+
 }  // namespace host

@@ -6,7 +6,8 @@
 
 namespace host {
 
-IoResult systemError(int hostError, FileCall) noexcept {
+// Host errors are GetLastError values here.
+IoResult systemError(HostError hostError, FileCall) noexcept {
   // The system's own numbers up to 31 are the ones the program reports; the
   // device-level ones come as 131 more, as the critical-error handler gives
   // them. The call makes no difference here.

@@ -2,13 +2,17 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
+#include "host/stream.hpp"
+
 namespace host {
 
 namespace {
 
-void writeTo(DWORD which, const char* data, std::size_t size) {
-  DWORD written = 0;
-  ::WriteFile(::GetStdHandle(which), data, static_cast<DWORD>(size), &written, nullptr);
+void writeUnchecked(int handle, const char* data, std::size_t size) {
+  [[maybe_unused]] const StreamError ignored =
+      writeAll(handle, {reinterpret_cast<const std::uint8_t*>(data), size});
 }
 
 }  // namespace
@@ -19,11 +23,11 @@ void ensureStandardHandles() noexcept {
 }
 
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
-  writeTo(STD_OUTPUT_HANDLE, data, size);
+  writeUnchecked(StandardOutput, data, size);
 }
 
 void writeStandardError(const char* data, std::size_t size) noexcept {
-  writeTo(STD_ERROR_HANDLE, data, size);
+  writeUnchecked(StandardError, data, size);
 }
 
 void exitProcess(int status) noexcept { ::ExitProcess(static_cast<UINT>(status)); }

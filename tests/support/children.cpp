@@ -118,7 +118,7 @@ Child::Child(pid_t pid) : pid_(pid), pidfd_(static_cast<int>(::syscall(SYS_pidfd
 
 Child::~Child() { end(); }
 
-std::optional<Ending> Child::awaitEnd(std::chrono::steady_clock::time_point deadline) {
+std::optional<Ending> Child::awaitEnd(std::chrono::steady_clock::time_point deadline) const {
   if (ending_) return ending_;
   for (;;) {
     siginfo_t info{};
@@ -142,7 +142,12 @@ void Child::kill() noexcept {
   tellKeeper(-pid_);
 }
 
-Ending Child::end() {
+void Child::reapReturned() noexcept {
+  while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
+  }
+}
+
+Ending Child::end(bool reapingReturned) {
   if (ending_) return *ending_;
   kill();
   siginfo_t info{};
@@ -152,8 +157,7 @@ Ending Child::end() {
   } while (r < 0 && errno == EINTR);
   ending_ = r == 0 ? endingOf(info.si_code, info.si_status) : Ending{};
   // Members of the group whose parents went first have come back here.
-  while (::waitpid(-pid_, nullptr, WNOHANG) > 0) {
-  }
+  if (reapingReturned) reapReturned();
   if (pidfd_ >= 0) ::close(pidfd_);
   pidfd_ = -1;
   return *ending_;

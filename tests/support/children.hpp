@@ -49,12 +49,15 @@ class Child {
   int endDescriptor() const { return pidfd_; }
   // Waits until the process has ended, at most until `deadline`; it stays a
   // zombie, so that its group id cannot pass to another group meanwhile.
-  std::optional<Ending> awaitEnd(std::chrono::steady_clock::time_point deadline);
+  std::optional<Ending> awaitEnd(std::chrono::steady_clock::time_point deadline) const;
   // Kills it and whatever is left of its group (SIGKILL), without reaping it.
   void kill() noexcept;
   // Kills it and its group as kill() does, reaps it and returns how it
-  // ended; a second call returns the same.
-  Ending end();
+  // ended; a second call returns the same. The members of its group that
+  // came back here are reaped too, unless not `reapingReturned`.
+  Ending end(bool reapingReturned = true);
+  // Reaps the members of its group that came back here and have ended.
+  void reapReturned() noexcept;
 
  private:
   pid_t pid_;

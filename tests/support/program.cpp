@@ -233,7 +233,7 @@ Outcome run(const Run& how) {
 std::string expectedSampleFile() {
   std::string file;
   for (int k = 1; k <= 1260; ++k) {
-    const auto bytes = oracle::sine(oracle::sampleArgument(k)).bytes();
+    const auto bytes = numeric::toBytes(oracle::sine(oracle::sampleArgument(k)));
     file.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   return file;

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/utf8.hpp"
 #include "tests/support/program.hpp"
+#include "utf8/utf8.hpp"
 
 namespace support {
 
@@ -39,11 +40,14 @@ bool readExactly(int fd, void* data, std::size_t size) {
 // The program, in a process group of its own made the terminal's foreground
 // group, as a shell with job control starts a job, so that a stop really
 // stops it.
-[[noreturn]] void runJob(const TerminalSession::Options& options) {
-  ::setpgid(0, 0);
-  ::signal(SIGTTOU, SIG_IGN);
-  ::tcsetpgrp(STDIN_FILENO, ::getpid());
-  ::signal(SIGTTOU, SIG_DFL);
+[[noreturn]] void runJob(const TerminalSession::Options& options, const sigset_t& before) {
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!options.orphaned) ::setpgid(0, 0);
+  if (!options.background && !options.orphaned) {
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+  }
   for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
   for (const auto& [resource, value] : options.limits) {
     const rlimit limit{value, value};
@@ -82,23 +86,55 @@ bool readExactly(int fd, void* data, std::size_t size) {
 // sends its pid to `report`, waits for its end and then sends the input it
 // left unread. It leaves the job unreaped: once the leader has gone, the job
 // comes back to the test program, which sees its real end.
-[[noreturn]] void runSession(const TerminalSession::Options& options, int slave, int report) {
+// It takes requests as signals: SIGUSR1 brings the job to the foreground
+// (bringToForeground), SIGUSR2 gives the terminal to a group of its own
+// (takeTerminalAway); `control` holds them and SIGCHLD, blocked since
+// before the fork, for sigwait.
+[[noreturn]] void runSession(const TerminalSession::Options& options, int slave, int report,
+                             const sigset_t& control, const sigset_t& before) {
   if (::login_tty(slave) < 0) ::_exit(125);
   registerGroup(::getpid());
   closeInheritedDescriptors(report);
   const pid_t job = ::fork();
   if (job < 0) ::_exit(125);
-  if (job == 0) runJob(options);
-  ::setpgid(job, job);  // as the job does itself, whichever comes first
-  registerGroup(job);
+  if (job == 0) runJob(options, before);
+  if (!options.orphaned) {
+    ::setpgid(job, job);  // as the job does itself, whichever comes first
+    registerGroup(job);
+  }
   closeKeeper();
   [[maybe_unused]] const auto told = ::write(report, &job, sizeof job);
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(job), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  pid_t other = -1;            // the foreground group of takeTerminalAway
+  ::signal(SIGTTOU, SIG_IGN);  // the leader sets the foreground group from any group
+  for (;;) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, static_cast<id_t>(job), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (r == 0 && info.si_pid == job) break;
+    if (r < 0 && errno != EINTR) break;
+    int request = 0;
+    ::sigwait(&control, &request);
+    if (request == SIGUSR1) {
+      ::tcsetpgrp(STDIN_FILENO, job);
+      ::kill(-job, SIGCONT);
+    } else if (request == SIGUSR2 && other < 0) {
+      other = ::fork();
+      if (other == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // it goes with the leader, however that ends
+        if (::getppid() == 1) ::_exit(0);
+        ::setpgid(0, 0);
+        ::pause();
+        ::_exit(0);
+      }
+      ::setpgid(other, other);
+      ::tcsetpgrp(STDIN_FILENO, other);
+    }
+  }
+  if (other > 0) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
   }
   // What a shell would read next: everything still queued, line or not,
   // read as the shell does, in the foreground again.
-  ::signal(SIGTTOU, SIG_IGN);
   ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
   termios t{};
   ::tcgetattr(STDIN_FILENO, &t);
@@ -163,12 +199,20 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
   int report[2];
   if (::pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
   prepareChildren();
+  sigset_t control, before;
+  sigemptyset(&control);
+  sigaddset(&control, SIGUSR1);
+  sigaddset(&control, SIGUSR2);
+  sigaddset(&control, SIGCHLD);
+  ::sigprocmask(SIG_BLOCK, &control, &before);
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::close(master_);
-    runSession(options, slave, report[1]);
+    runSession(options, slave, report[1], control, before);
   }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  group_ = options.orphaned ? pid : -1;
   ::close(slave);
   ::close(report[1]);
   sessionPipe_ = report[0];
@@ -197,8 +241,9 @@ void TerminalSession::finish(std::chrono::steady_clock::time_point deadline, boo
   // The program's group first: a leader killed first would leave it to run
   // on. The program comes back here once the leader is reaped.
   job_->kill();
-  leader_->end();
+  leader_->end(false);  // not the program, which may be in the leader's group
   ending_ = job_->end();
+  leader_->reapReturned();
   ended_ = true;
   status_ = ending_.exitStatus >= 0 ? ending_.exitStatus : 128 + ending_.signal;
   if (!drain) return;
@@ -216,6 +261,11 @@ void TerminalSession::finish(std::chrono::steady_clock::time_point deadline, boo
 }
 
 bool TerminalSession::pump(int timeoutMs, int alsoWatched) {
+  if (stalled_) {  // stopReading: nothing read, but the program's end is seen
+    pollfd end{alsoWatched, POLLIN, 0};
+    ::poll(&end, alsoWatched >= 0 ? 1 : 0, timeoutMs);
+    return false;
+  }
   pollfd p[2] = {{master_, POLLIN, 0}, {alsoWatched, POLLIN, 0}};
   if (::poll(p, alsoWatched >= 0 ? 2 : 1, timeoutMs) <= 0 || p[0].revents == 0) return false;
   char buffer[4096];
@@ -269,21 +319,67 @@ char processState(pid_t pid) {
 
 bool TerminalSession::stop(int signalNumber) {
   signal(signalNumber);
-  return waitFor([&] { return processState(job_->pid()) == 'T'; });
+  return waitFor([&] { return stopped(); });
+}
+
+bool TerminalSession::stopped() { return processState(job_->pid()) == 'T'; }
+
+bool TerminalSession::ended() const {
+  return ended_ || leader_->awaitEnd(std::chrono::steady_clock::now()).has_value();
+}
+
+pid_t TerminalSession::foregroundGroup() const { return ::tcgetpgrp(master_); }
+
+void TerminalSession::bringToForeground() { ::kill(leader_->pid(), SIGUSR1); }
+
+void TerminalSession::takeTerminalAway() { ::kill(leader_->pid(), SIGUSR2); }
+
+void TerminalSession::stopReading() {
+  while (pump(0)) {
+  }
+  stalled_ = true;
+  const int fd = ::open(::ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  // Full once not even one byte more goes in and no room has come back for
+  // a while: the kernel takes big writes only into big free blocks, and
+  // moves what was written on to the reading side a moment later.
+  const std::string filler(4096, 'f');
+  for (pollfd room{fd, POLLOUT, 0}; ::poll(&room, 1, 100) == 1;) {
+    for (std::size_t chunk = filler.size(); chunk > 0; chunk /= 8) {
+      while (::write(fd, filler.data(), chunk) > 0) {
+      }
+    }
+  }
+  ::close(fd);
+}
+
+void TerminalSession::resumeReading() { stalled_ = false; }
+
+int TerminalSession::typedUnread() const {
+  const int fd = ::open(::ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal");
+  int queued = 0;
+  ::ioctl(fd, FIONREAD, &queued);
+  ::close(fd);
+  return queued;
+}
+
+bool TerminalSession::await(const std::function<bool()>& condition,
+                            std::chrono::milliseconds timeout) {
+  return waitFor(condition, timeout, false);
 }
 
 bool TerminalSession::waitUntilWaitingForKeys() {
   const std::string path = "/proc/" + std::to_string(job_->pid()) + "/syscall";
   return waitFor(
       [&] {
-        // "number arguments... stack pc" of the call it sleeps in.
+        // "number arguments... stack pc" of the call it sleeps in: a poll on
+        // the terminal and the pipe its signal handlers wake it with.
         std::istringstream call(readFile(path));
         long number = -1;
-        unsigned long long fds = 0, count = 0, timeout = 0;
-        if (!(call >> number >> std::hex >> fds >> count >> timeout)) return false;
-        const bool forever =
-            number == SYS_read || (number == SYS_poll && (timeout & 0xFFFF'FFFF) == 0xFFFF'FFFF);
-        return forever && processState(job_->pid()) == 'S';
+        unsigned long long fds = 0, count = 0;
+        if (!(call >> number >> std::hex >> fds >> count)) return false;
+        return number == SYS_poll && count == 2 && processState(job_->pid()) == 'S';
       },
       std::chrono::seconds(20), false);
 }
@@ -307,7 +403,8 @@ void TerminalSession::writeFromOutside(std::string_view bytes) {
 }
 
 void TerminalSession::signal(int number) {
-  if (!ended_) ::kill(-job_->pid(), number);  // unreaped till then: the group is the program's
+  // Unreaped till then, neither group id can have passed to another group.
+  if (!ended_) ::kill(-(group_ > 0 ? group_ : job_->pid()), number);
 }
 
 std::string TerminalSession::row(int r) const {
@@ -317,7 +414,7 @@ std::string TerminalSession::row(int r) const {
   for (int c = 0; c < columns; ++c) {
     const VTermScreenCell cl = cell(r, c);
     if (cl.chars[0] == 0xFFFFFFFF) continue;  // the right half of a wide character
-    s += cl.chars[0] == 0 ? std::string(" ") : console::utf8(cl.chars[0]);
+    s += cl.chars[0] == 0 ? std::string(" ") : utf8::encode(cl.chars[0]);
   }
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;

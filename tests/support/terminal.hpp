@@ -32,6 +32,13 @@ class TerminalSession {
     std::vector<std::pair<std::string, std::string>> environment;
     std::string typedAhead;           // typed before the program starts (ends with a line end)
     std::vector<int> ignoredSignals;  // ignored when it starts, as under nohup or in the background
+    // Started as `sampler &` from an interactive shell: in a process group
+    // of its own that is not the terminal's foreground group.
+    bool background = false;
+    // In the session leader's process group, which is orphaned (the
+    // leader's parent is outside the session), as a program started in the
+    // background of a script is once the script has ended.
+    bool orphaned = false;
     bool windows = false;  // the Windows build under wine, with the terminal as its console
     // Windows: started by console_helper.exe with these options (see
     // tests/windows/console_helper.cpp); empty: started by wine directly.
@@ -65,9 +72,9 @@ class TerminalSession {
   // program has stopped (false if it does not), so that what follows
   // happens while it is stopped.
   bool stop(int signal = SIGTSTP);
-  // Waits, reading nothing, until the program waits for the terminal with
-  // no time limit, as it does between keys (in poll or read), having sent
-  // all it had to; not for the Windows build.
+  // Waits, reading nothing, until the program waits for a key (in a poll on
+  // the terminal and its wake-up pipe), having sent all it had to before;
+  // not for the Windows build.
   bool waitUntilWaitingForKeys();
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
@@ -75,8 +82,32 @@ class TerminalSession {
   // Output from someone else on the terminal, as the shell's while the
   // program is stopped.
   void writeFromOutside(std::string_view bytes);
-  // The program's pid, which is its process group's id too.
-  pid_t programId() const { return job_->pid(); }
+  // As `fg`: the program's group becomes the foreground group and is
+  // continued (background only).
+  void bringToForeground();
+  // As a shell that takes the terminal back: another process group becomes
+  // the foreground group (orphaned only: the program's group is orphaned).
+  void takeTerminalAway();
+  // The terminal's foreground process group now.
+  pid_t foregroundGroup() const;
+  // The program's process; its pid is its process group's id too, unless
+  // `orphaned`.
+  pid_t program() const { return job_->pid(); }
+  // The program is stopped, or has ended (it may still be reaped by wait).
+  bool stopped();
+  bool ended() const;
+
+  // A terminal that stops reading, as a frozen emulator: its output queue
+  // is filled to the brim and nothing is read from it until resumeReading.
+  void stopReading();
+  void resumeReading();
+  // As waitFor, reading nothing meanwhile.
+  bool await(const std::function<bool()>& condition,
+             std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // The bytes typed that the program has not read yet.
+  int typedUnread() const;
+
   // Every byte the program has sent to the terminal so far.
   const std::string& output() const { return output_; }
 
@@ -118,6 +149,8 @@ class TerminalSession {
   std::optional<Child> job_;     // the program, in a process group of its own
   bool windows_ = false;         // wine drives the terminal
   bool ended_ = false;
+  bool stalled_ = false;  // stopReading: the output is left unread
+  pid_t group_ = -1;      // the program's process group when not its own (orphaned)
   int status_ = -1;
   Ending ending_;
   termios initial_{};

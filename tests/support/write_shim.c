@@ -11,7 +11,9 @@
  * Every other write goes straight to the C library. It also stands in for
  * tcsetattr(3), to hold a moment open for a signal:
  *   SHIM_RESTORE_DELAY_US=us  a tcsetattr that turns line editing (ICANON)
- *                             back on returns this long after it took effect */
+ *                             back on returns this long after it took effect
+ *   SHIM_RAW_DELAY_US=us      the first tcsetattr that turns it off does the
+ *                             same */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -105,9 +107,16 @@ int tcsetattr(int fd, int action, const struct termios* t) {
   static int (*real_tcsetattr)(int, int, const struct termios*);
   if (real_tcsetattr == NULL)
     real_tcsetattr = (int (*)(int, int, const struct termios*))dlsym(RTLD_NEXT, "tcsetattr");
+  static int raw_taken;
   const int result = real_tcsetattr(fd, action, t);
-  const long delay = env_long("SHIM_RESTORE_DELAY_US", 0);
-  if (delay > 0 && (t->c_lflag & ICANON)) {
+  long delay = 0;
+  if (t->c_lflag & ICANON) {
+    delay = env_long("SHIM_RESTORE_DELAY_US", 0);
+  } else if (!raw_taken) {
+    raw_taken = 1;
+    delay = env_long("SHIM_RAW_DELAY_US", 0);
+  }
+  if (delay > 0) {
     const int saved = errno;
     struct timespec left = {delay / 1000000, (delay % 1000000) * 1000};
     while (nanosleep(&left, &left) < 0 && errno == EINTR) {

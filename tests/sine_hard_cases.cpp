@@ -6,9 +6,9 @@
 // first. The fast evaluation only picks the candidates (those it declines);
 // MPFR measures them.
 //
-//   g++ -std=c++20 -O2 -I. tools/sine-hard-cases.cpp numeric/sine.cpp \
-//       numeric/six_byte_real.cpp -lmpfr -o build/sine-hard-cases
-//   build/sine-hard-cases [arguments per range] [seed]
+// Built with the tests (make test), not run by them:
+//
+//   build/test/bin/sine_hard_cases [arguments per range] [seed]
 #include <mpfr.h>
 
 #include <algorithm>
