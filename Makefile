@@ -36,7 +36,8 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
 # number, and not this make's job slots: they run as if started from the
 # shell, without this make's MAKEFLAGS and MAKELEVEL.
 jobs = $(or $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS))),$(JOBS))
-cmake_build = env -u MAKEFLAGS -u MAKELEVEL cmake --build
+as_from_shell = env -u MAKEFLAGS -u MAKELEVEL
+cmake_build = $(as_from_shell) cmake --build
 
 .PHONY: run test cross bench build windows install uninstall package clean
 
@@ -58,14 +59,14 @@ test:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 	cmake --preset test
 	$(cmake_build) --preset test -j $(jobs)
-	JOBS=$(jobs) ctest --preset test -j $(jobs)
+	$(as_from_shell) JOBS=$(jobs) ctest --preset test -j $(jobs)
 
 # Only the cross tests: build/test/cross/ARCH holds each architecture's build.
 cross:
 	@./tools/ensure-packages $(TEST_PACKAGES)
 	cmake --preset test
 	$(cmake_build) --preset test -j $(jobs) --target cross_test
-	JOBS=$(jobs) ctest --preset test -j $(jobs) -L cross
+	$(as_from_shell) JOBS=$(jobs) ctest --preset test -j $(jobs) -L cross
 
 bench:
 	@./tools/ensure-packages $(BENCH_PACKAGES)
@@ -76,10 +77,10 @@ bench:
 # Under $(DESTDIR)$(PREFIX), the programs stripped. `make uninstall` removes
 # what the last install put there (give it the same DESTDIR).
 install: build
-	DESTDIR=$(DESTDIR) cmake --install $(RELEASE_DIR) --prefix $(PREFIX) --strip
+	cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)" --strip
 
 uninstall:
-	DESTDIR=$(DESTDIR) cmake -DMANIFEST=$(RELEASE_DIR)/install_manifest.txt -P cmake/Uninstall.cmake
+	cmake -DMANIFEST=$(RELEASE_DIR)/install_manifest.txt -P cmake/Uninstall.cmake
 
 # The package's time stamps are those of the last commit unless
 # SOURCE_DATE_EPOCH is given; taken here, once the packages that tell it

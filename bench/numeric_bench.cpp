@@ -96,14 +96,14 @@ void SampleStep(benchmark::State& state) {
   for (auto _ : state) {
     k = k == 1260 ? 1 : k + 1;
     const SixByteReal x = numeric::divide(numeric::fromInteger(k), Hundred).value;
-    benchmark::DoNotOptimize(numeric::sine(x).bytes());
+    benchmark::DoNotOptimize(numeric::toBytes(numeric::sine(x)));
   }
 }
 void NativeSampleStep(benchmark::State& state) {
   std::int32_t k = 0;
   for (auto _ : state) {
     k = k == 1260 ? 1 : k + 1;
-    benchmark::DoNotOptimize(numeric::fromDouble(std::sin(k / 100.0)).value.bytes());
+    benchmark::DoNotOptimize(numeric::toBytes(numeric::fromDouble(std::sin(k / 100.0)).value));
   }
 }
 

@@ -146,7 +146,7 @@ install)
   # anything ran them.
   copy_source "$work/source"
   stand_in dpkg-query apt-get
-  stage=$work/stage
+  stage="$work/st age"  # a space in DESTDIR, as in any path a user may give
   mkdir -p "$stage/usr/local/bin"
   echo "not ours" > "$stage/usr/local/bin/other"
   PATH=$work/bin:$PATH make -C "$work/source" -j3 install DESTDIR="$stage" > "$work/log" 2>&1 ||
@@ -178,6 +178,13 @@ LIST
   # made (it installs elsewhere); a second time, there is nothing left to
   # remove.
   make -C "$work/source" package > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
+  # Under a DESTDIR that holds none of the files, it stops and keeps its
+  # record, so that the right DESTDIR can still be given.
+  mkdir "$work/elsewhere"
+  if make -C "$work/source" uninstall DESTDIR="$work/elsewhere" > "$work/log" 2>&1; then
+    fail "make uninstall under another DESTDIR succeeded"
+  fi
+  [ -e "$work/source/build/install_manifest.txt" ] || fail "make uninstall under another DESTDIR lost its record"
   make -C "$work/source" uninstall DESTDIR="$stage" > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "make uninstall"; }
   left=$(cd "$stage" && find . ! -type d)

@@ -2,6 +2,7 @@
 // file, the same listing and the same arithmetic as on this machine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <ostream>
 #include <string>
