@@ -43,6 +43,7 @@ serve() {  # directory, then the command prefix that runs as its owner
   dir=$1
   shift
   "$@" env WINEPREFIX="$dir" wineserver -k 2>/dev/null || true
+  "$@" env WINEPREFIX="$dir" wineserver -w  # the one killed gone, not still ending
   "$@" env WINEPREFIX="$dir" setsid wineserver -p300 </dev/null >/dev/null 2>&1
 }
 
