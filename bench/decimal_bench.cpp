@@ -8,11 +8,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/report.hpp"
 #include "numeric/decimal.hpp"
 
 namespace {
@@ -95,12 +95,7 @@ void NativeParse(benchmark::State& state) {
   }
 }
 
-struct Case {
-  const char* name;
-  void (*function)(benchmark::State&);
-  const char* what;
-};
-constexpr Case Cases[] = {
+constexpr bench::Case Cases[] = {
     {"Shortest", Shortest, "writeShortest of random values of every exponent"},
     {"NativeShortest", NativeShortest, "std::to_chars of the same values as doubles"},
     {"Parse", Parse, "parseDecimal of their shortest text, as grfdump lists them"},
@@ -122,39 +117,21 @@ constexpr Goal Goals[] = {
 
 constexpr int Repetitions = 5;
 
-// The console's table, and the median CPU time per iteration of each
-// benchmark for the verdicts.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> nanoseconds;
-
-  Recorder() : ConsoleReporter(OO_None) {}  // no colours: make bench passes it through a pipe
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          !run.error_occurred)
-        nanoseconds[run.run_name.function_name] =
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Case& c : Cases)
+  for (const bench::Case& c : Cases)
     benchmark::RegisterBenchmark(c.name, c.function)
         ->Repetitions(Repetitions)
         ->ReportAggregatesOnly(true);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  std::printf("Time and CPU: ns per value, lower is better; mean, median, spread of %d runs.\n",
-              Repetitions);
-  for (const Case& c : Cases) std::printf("  %-16s %s\n", c.name, c.what);
-  std::fflush(stdout);
-  Recorder recorder;
+  const std::string heading =
+      "Time and CPU: ns per value, lower is better; mean, median, spread of " +
+      std::to_string(Repetitions) + " runs.";
+  bench::printCases(heading.c_str(), Cases);
+  bench::Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
@@ -162,8 +139,7 @@ int main(int argc, char** argv) {
   for (const Goal& goal : Goals) {
     const auto found = recorder.nanoseconds.find(goal.benchmark);
     if (found == recorder.nanoseconds.end()) continue;
-    std::printf("%s: %.1f (goal \u2264 %.0f, lower is better): %s\n", goal.name, found->second,
-                goal.most, found->second <= goal.most ? "met" : "not met");
+    bench::printVerdict(goal.name, found->second, goal.most, 0);
   }
   return 0;
 }

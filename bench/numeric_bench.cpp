@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/report.hpp"
 #include "numeric/six_byte_real.hpp"
 
 namespace {
@@ -109,12 +109,7 @@ void NativeSampleStep(benchmark::State& state) {
 
 // Every benchmark, with what it times. "Native" is the same work in double
 // arithmetic, rounded to six bytes where the program's result would be.
-struct Case {
-  const char* name;
-  void (*function)(benchmark::State&);
-  const char* what;
-};
-constexpr Case Cases[] = {
+constexpr bench::Case Cases[] = {
     {"Divide", Divide, "divide(k, 100), k = 1 ... 1260: the sample step's division"},
     {"NativeDivide", NativeDivide, "fromDouble(k / 100.0)"},
     {"FromDouble", FromDouble, "fromDouble of k / 1000: a double cut to six bytes"},
@@ -141,34 +136,15 @@ constexpr Goal Goals[] = {
     {"sample step / native sample step", "SampleStep", "NativeSampleStep", 1.5},
 };
 
-// The console's table, and the CPU time per iteration of each benchmark
-// for the verdicts.
-class Recorder : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> nanoseconds;
-
-  Recorder() : ConsoleReporter(OO_None) {}  // no colours: make bench passes it through a pipe
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        nanoseconds[run.benchmark_name()] =
-            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const Case& c : Cases) benchmark::RegisterBenchmark(c.name, c.function);
+  for (const bench::Case& c : Cases) benchmark::RegisterBenchmark(c.name, c.function);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-  std::printf("Time and CPU: ns per call, lower is better.\n");
-  for (const Case& c : Cases) std::printf("  %-24s %s\n", c.name, c.what);
-  std::fflush(stdout);
-  Recorder recorder;
+  bench::printCases("Time and CPU: ns per call, lower is better.", Cases);
+  bench::Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   benchmark::Shutdown();
 
@@ -178,8 +154,7 @@ int main(int argc, char** argv) {
     const auto native = recorder.nanoseconds.find(goal.native);
     if (ours == recorder.nanoseconds.end() || native == recorder.nanoseconds.end()) continue;
     const double ratio = ours->second / native->second;
-    std::printf("%s: %.2f (goal \u2264 %.1f, lower is better): %s\n", goal.name, ratio, goal.most,
-                ratio <= goal.most ? "met" : "not met");
+    bench::printVerdict(goal.name, ratio, goal.most, 1);
   }
   return 0;
 }

@@ -1,86 +1,81 @@
 // grfdump: shows, checks and plots sample files of six-byte reals, and turns
-// text back into such files.
-#include <charconv>
-#include <cstdlib>
-#include <iostream>
+// text back into such files. This parses the command line, opens each input,
+// streams it into the report of the chosen mode and says what went wrong.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "grfdump/modes.hpp"
+#include "grfdump/names.hpp"
 #include "grfdump/output.hpp"
-#include "grfdump/records.hpp"
-#include "grfdump/report.hpp"
-#include "grfdump/reverse.hpp"
 #include "host/process.hpp"
 #include "host/stream.hpp"
-#include "host/terminal.hpp"
 
 namespace {
 
-// As cmp: 0 equal or fine, 1 differs, 2 trouble.
-constexpr int ExitFine = 0;
-constexpr int ExitDiffers = 1;
-constexpr int ExitTrouble = 2;
+using grfdump::ExitFine;
+using grfdump::ExitTrouble;
 
-constexpr std::string_view Usage =
-    "Usage: grfdump [--csv | --check | --plot | --svg] [FILE...]\n"
-    "       grfdump -r [FILE...]\n"
-    "Shows the records of sample files such as Graphic.GRF, the table of\n"
-    "six-byte sine samples that sampler writes; with -r, makes such a file.\n"
-    "With no FILE, or when FILE is -, reads standard input.\n"
-    "\n"
-    "  (no option)   one line per record: number, stored bytes, value\n"
-    "  --csv         the same as CSV, with a header row\n"
-    "  --check       compares every record with the sample sampler writes\n"
-    "  --plot        draws the samples in the terminal\n"
-    "  --svg         writes the plot of one file as an SVG image\n"
-    "  -r, --reverse writes six-byte records for lines of text: listing lines\n"
-    "                and CSV rows of grfdump, or decimal numbers\n"
-    "  -h, --help    shows this text\n"
-    "  --version     shows the version\n"
-    "  --            ends the options\n"
-    "\n"
-    "Exit status: 0 done (with --check: each file is exactly what sampler\n"
-    "writes), 1 a file differs, 2 a file cannot be read or is not a whole\n"
-    "number of records, a line is no record, output failed, or the command\n"
-    "line is wrong.\n";
-
-enum class Mode { Listing, Csv, Check, Plot, Svg, Reverse };
-
-int usageError(const std::string& message) {
-  std::cerr << "grfdump: " << message << "\nTry 'grfdump --help'.\n";
-  return ExitTrouble;
+// The option as the usage names it: the short one where there is one.
+std::string optionName(const grfdump::Mode& m) {
+  return std::string(m.alias.empty() ? m.option : m.alias);
 }
 
-// The terminal's width; else COLUMNS, as shells set it; else 80.
-int plotColumns() {
-  const int columns = host::terminalSize(host::StandardOutput).columns;
-  if (columns > 0) return columns;
-  const char* fromShell = std::getenv("COLUMNS");
-  if (fromShell == nullptr) return 80;
-  const std::string_view text = fromShell;
-  long parsed = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  if (error == std::errc::result_out_of_range) return grfdump::TextPlot::MaxColumns;
-  if (error != std::errc() || end != text.data() + text.size() || parsed <= 0) return 80;
-  return parsed > grfdump::TextPlot::MaxColumns ? grfdump::TextPlot::MaxColumns
-                                                : static_cast<int>(parsed);
+// The usage: the synopsis and each mode's line come from the table of modes.
+std::string usage() {
+  std::string modes, lines;
+  for (const grfdump::Mode& m : grfdump::modes()) {
+    if (m.option.empty()) {
+      lines += "  (no option)   ";
+    } else {
+      modes += (modes.empty() ? "" : " | ") + optionName(m);
+      std::string column = m.alias.empty() ? std::string(m.option)
+                                           : std::string(m.alias) + ", " + std::string(m.option);
+      column.resize(14, ' ');
+      lines += "  " + column;
+    }
+    for (const char c : m.help)
+      lines += c == '\n' ? std::string("\n                ") : std::string(1, c);
+    lines += '\n';
+  }
+  return "Usage: grfdump [" + modes + "] [FILE...]\n" +
+         "Shows the records of sample files such as Graphic.GRF, the table of\n"
+         "six-byte sine samples that sampler writes; with -r, makes such a file.\n"
+         "With no FILE, or when FILE is -, reads standard input.\n"
+         "\n" +
+         lines +
+         "  -h, --help    shows this text\n"
+         "  --version     shows the version\n"
+         "  --            ends the options\n"
+         "\n"
+         "-r reads a decimal number as the value nearest to it, ties away from\n"
+         "zero: rounded to 40 significant bits at its own exponent, however small,\n"
+         "and then zero if below 2^-128, the smallest value (01 00 00 00 00 00).\n"
+         "Its input is ASCII, UTF-8 or UTF-16 with a byte-order mark, in lines of\n"
+         "at most 1048576 bytes (1 MiB).\n"
+         "\n"
+         "Exit status: 0 done (with --check: each file is exactly what sampler\n"
+         "writes), 1 a file differs, 2 a file cannot be read, is empty or is not a\n"
+         "whole number of records, a line is no record, output failed, or the\n"
+         "command line is wrong. Each trouble is one line on standard error naming\n"
+         "the file; two for a line that -r cannot read (the second with the number\n"
+         "of records written before it) and for a wrong command line.\n";
 }
 
 // One input: a named file or standard input.
 struct Source {
   int handle = -1;
-  std::string shown;  // its name as messages show it
+  std::string name;  // as messages show it
 };
 
-std::optional<Source> open(const std::string& argument, grfdump::Output& out) {
+std::optional<Source> open(const std::string& argument, grfdump::Messages& messages) {
   if (argument == "-") return Source{host::StandardInput, "standard input"};
   const host::Opened o = host::openForReading(argument.c_str());
   Source s{o.handle, grfdump::printableName(argument)};
   if (o.handle < 0) {
-    out.flush();
-    std::cerr << "grfdump: " << s.shown << ": " << host::errorText(o.error) << '\n';
+    messages.say(s.name + ": " + host::errorText(o.error));
     return std::nullopt;
   }
   return s;
@@ -90,92 +85,39 @@ void close(const Source& s) {
   if (s.handle != host::StandardInput) host::closeReading(s.handle);
 }
 
-// What the modes that show a file only at its end keep while reading it.
-struct Shown {
-  grfdump::Checker checker;
-  std::optional<grfdump::TextPlot> plot;
-  grfdump::SvgPlot svg;
-};
-
-// Reads the records of one file into whatever the mode makes of them, then
-// says what was wrong with the file. Returns the file's exit status.
-int show(Mode mode, const Source& s, grfdump::Output& out, bool unicode) {
-  grfdump::RecordReader reader(s.handle);
-  grfdump::StrayZeros stray;
-  Shown shown;
-  if (mode == Mode::Plot) shown.plot.emplace(unicode);
-  if (mode == Mode::Csv) out.write(grfdump::CsvHeader);
-  std::uint64_t number = 1;
-  bool stopped = false;
-  for (auto records = reader.next(); !records.empty(); records = reader.next()) {
-    stray.add(records, number);
-    switch (mode) {
-      case Mode::Listing:
-      case Mode::Csv: {
-        const auto writeLine =
-            mode == Mode::Listing ? grfdump::writeListingLine : grfdump::writeCsvLine;
-        std::uint64_t line = number;
-        for (const auto& r : records)
-          out.commit(writeLine(out.room(grfdump::MaxLineLength), line++, r));
-        out.flush();  // shown as it comes, from a slow pipe too
-        break;
-      }
-      case Mode::Check: shown.checker.add(records); break;
-      case Mode::Plot: shown.plot->add(records); break;
-      case Mode::Svg: shown.svg.add(records); break;
-      case Mode::Reverse: break;
+// Streams one input into a report of the mode, as it comes, and has the
+// report say how it went.
+grfdump::Report::Verdict read(const grfdump::Mode& mode, const Source& s, grfdump::Output& out,
+                              grfdump::Messages& messages) {
+  static std::array<std::uint8_t, std::size_t{1} << 16> buffer;
+  const auto report = mode.make({s.name, out, messages});
+  for (;;) {
+    const host::ReadSome r = host::readSome(s.handle, buffer);
+    if (r.error != 0) {
+      report->abandon();
+      messages.say(s.name + ": " + host::errorText(r.error));
+      return {ExitTrouble};
     }
-    number += records.size();
-    if (out.failed()) return ExitTrouble;
-    // A record past the last sample settles the check: no need to read on.
-    if (mode == Mode::Check && shown.checker.settled()) {
-      stopped = true;
-      break;
-    }
+    if (r.size == 0) break;
+    const grfdump::Taken taken = report->take(std::span(buffer).first(r.size));
+    if (out.failed()) return {ExitTrouble};
+    if (taken == grfdump::Taken::Refused) return {ExitTrouble, true};
+    if (taken == grfdump::Taken::Settled) break;
   }
-
-  // Nothing to report of a file that could not be read to its end.
-  const std::string to = "grfdump: " + s.shown + ": ";
-  if (reader.error() != 0 && !stopped) {
-    out.flush();
-    if (stray.count() != 0) std::cerr << to << stray.describe() << '\n';
-    std::cerr << to << host::errorText(reader.error()) << '\n';
-    return ExitTrouble;
-  }
-
-  int status = ExitFine;
-  switch (mode) {
-    case Mode::Check:
-      out.write(shown.checker.report(s.shown));
-      if (!shown.checker.exact()) status = ExitDiffers;
-      break;
-    case Mode::Plot: shown.plot->write(out, plotColumns()); break;
-    case Mode::Svg: shown.svg.write(out, s.shown); break;
-    default: break;
-  }
-  out.flush();
-
-  // Whatever was shown, a file that is not whole records is bad input.
-  if (stray.count() != 0) std::cerr << to << stray.describe() << '\n';
-  if (stopped) return status;
-  if (reader.trailingBytes() != 0) {
-    std::cerr << to << grfdump::count(reader.trailingBytes(), "byte")
-              << " after the last whole record (a record is " << grfdump::RecordSize << " bytes)\n";
-    return ExitTrouble;
-  }
-  if (number == 1) {
-    std::cerr << to << "empty file\n";
-    return ExitTrouble;
-  }
-  return status;
+  return report->finish();
 }
 
 // The end of the run: output that could not be written is trouble, and says
 // so unless the reader of the pipe has gone, which is no one's fault.
-int finish(grfdump::Output& out, int status) {
+int finish(grfdump::Output& out, grfdump::Messages& messages, int status) {
   if (out.flush()) return status;
   if (!host::isBrokenPipe(out.error()))
-    std::cerr << "grfdump: write error: " << host::errorText(out.error()) << '\n';
+    messages.say(std::string("write error: ") + host::errorText(out.error()));
+  return ExitTrouble;
+}
+
+int usageError(grfdump::Messages& messages, const std::string& message) {
+  messages.say(message + "\nTry 'grfdump --help'.");
   return ExitTrouble;
 }
 
@@ -185,81 +127,71 @@ int main(int argc, char** argv) {
   host::holdClosedStandardHandles();
   host::failWritesPastTheFileSizeLimit();
   grfdump::Output out(host::StandardOutput);
+  grfdump::Messages messages(out, host::StandardError);
 
-  std::optional<Mode> mode;
+  // The arguments, as UTF-8 text.
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+
+  // The command line: options choose the mode, the rest are files.
+  const grfdump::Mode* mode = nullptr;
   std::vector<std::string> files;
   bool options = true;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    std::optional<Mode> chosen;
+  for (const std::string& arg : arguments) {
     if (!options || arg == "-" || !arg.starts_with("-")) {
-      files.emplace_back(arg);
+      files.push_back(arg);
       continue;
     }
     if (arg == "--") {
       options = false;
-    } else if (arg == "-h" || arg == "--help") {
-      out.write(Usage);
-      return finish(out, ExitFine);
-    } else if (arg == "--version") {
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      out.write(usage());
+      return finish(out, messages, ExitFine);
+    }
+    if (arg == "--version") {
       out.write("grfdump (sampler) " GRFDUMP_VERSION "\n");
-      return finish(out, ExitFine);
-    } else if (arg == "--csv") {
-      chosen = Mode::Csv;
-    } else if (arg == "--check") {
-      chosen = Mode::Check;
-    } else if (arg == "--plot") {
-      chosen = Mode::Plot;
-    } else if (arg == "--svg") {
-      chosen = Mode::Svg;
-    } else if (arg == "-r" || arg == "--reverse") {
-      chosen = Mode::Reverse;
-    } else {
-      return usageError("unknown option '" + grfdump::printableName(arg) + "'");
+      return finish(out, messages, ExitFine);
     }
-    if (chosen && mode && *chosen != *mode)
-      return usageError("one of --csv, --check, --plot, --svg, -r at a time");
-    if (chosen) mode = chosen;
+    const grfdump::Mode* chosen = nullptr;
+    std::string all;
+    for (const grfdump::Mode& m : grfdump::modes()) {
+      if (m.option.empty()) continue;
+      if (arg == m.option || (!m.alias.empty() && arg == m.alias)) chosen = &m;
+      all += (all.empty() ? "" : ", ") + optionName(m);
+    }
+    if (chosen == nullptr)
+      return usageError(messages, "unknown option '" + grfdump::printableName(arg) + "'");
+    if (mode != nullptr && mode != chosen)
+      return usageError(messages, "one of " + all + " at a time");
+    mode = chosen;
   }
+  if (mode == nullptr) mode = &grfdump::modes().front();
   if (files.empty()) files.emplace_back("-");
-  const Mode m = mode.value_or(Mode::Listing);
-  if (m == Mode::Svg && files.size() > 1) return usageError("--svg draws one file at a time");
+  if (mode->oneFile && files.size() > 1)
+    return usageError(messages, std::string(mode->option) + " draws one file at a time");
 
+  // Each input in turn; a bad line of -r ends the run, other trouble only
+  // its input's part.
   int status = ExitFine;
-  if (m == Mode::Reverse) {
-    std::uint64_t written = 0;
-    for (const auto& file : files) {
-      const auto s = open(file, out);
-      if (!s) {
-        status = ExitTrouble;
-        continue;
-      }
-      const auto r = grfdump::reverse(s->handle, s->shown, out, written);
-      close(*s);
-      if (out.failed()) break;
-      if (r == grfdump::ReverseResult::BadLine) return finish(out, ExitTrouble);
-      if (r == grfdump::ReverseResult::ReadError) status = ExitTrouble;
-    }
-    return finish(out, status);
-  }
-
-  const bool unicode = std::string_view(host::localeCodeset()) == "UTF-8";
-  const bool headed = files.size() > 1 && m != Mode::Check;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const auto s = open(files[i], out);
+  bool headed = false;  // a header has been written
+  for (const std::string& file : files) {
+    const auto s = open(file, messages);
     if (!s) {
       status = ExitTrouble;
       continue;
     }
-    if (headed) {
-      out.write(i == 0 ? "==> " : "\n==> ");
-      out.write(s->shown);
+    if (mode->headed && files.size() > 1) {
+      out.write(headed ? "\n==> " : "==> ");
+      out.write(s->name);
       out.write(" <==\n");
+      headed = true;
     }
-    const int fileStatus = show(m, *s, out, unicode);
+    const grfdump::Report::Verdict v = read(*mode, *s, out, messages);
     close(*s);
     if (out.failed()) break;
-    if (fileStatus > status) status = fileStatus;
+    if (v.status > status) status = v.status;
+    if (v.endsRun) break;
   }
-  return finish(out, status);
+  return finish(out, messages, status);
 }

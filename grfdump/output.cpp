@@ -1,10 +1,18 @@
 #include "grfdump/output.hpp"
 
-#include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 namespace grfdump {
+
+namespace {
+
+std::span<const std::uint8_t> asBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
 
 void Output::write(std::string_view text) noexcept {
   while (!text.empty()) {
@@ -17,11 +25,21 @@ void Output::write(std::string_view text) noexcept {
 }
 
 bool Output::flush() noexcept {
-  if (used_ != 0 && error_ == 0)
-    error_ = host::writeAll(
-        handle_, std::span(reinterpret_cast<const std::uint8_t*>(buffer_.data()), used_));
+  if (used_ != 0 && error_ == 0) {
+    error_ = host::writeAll(handle_, asBytes({buffer_.data(), used_}));
+    if (error_ == 0) sent_ += used_;
+  }
   used_ = 0;
   return error_ == 0;
+}
+
+void Messages::say(std::string_view text) {
+  out_.flush();
+  // One write for the whole line, so that it does not mix with the lines
+  // of other programs writing to the same terminal.
+  std::string line = "grfdump: ";
+  line.append(text) += '\n';
+  host::writeAll(handle_, asBytes(line));
 }
 
 }  // namespace grfdump

@@ -1,12 +1,15 @@
-// What grfdump shows of a sample file: a listing, CSV, a check against the
-// samples the program writes, and plots, each fed the records as they come.
+// What a mode of grfdump makes of one input: an object fed the input's bytes
+// as they come, then told that it has ended. The modes that read records
+// share RecordReport, which cuts the bytes into records and says what was
+// wrong with a file that is not whole records.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "grfdump/output.hpp"
@@ -14,36 +17,48 @@
 
 namespace grfdump {
 
+// As cmp: 0 equal or fine, 1 differs, 2 trouble.
+inline constexpr int ExitFine = 0;
+inline constexpr int ExitDiffers = 1;
+inline constexpr int ExitTrouble = 2;
+
+inline constexpr std::size_t RecordSize = numeric::SixByteReal::StoredSize;
 using Records = std::span<const numeric::SixByteReal>;
 
-// "1 record", "2 records": `n` and the noun, plural unless n is 1.
-std::string count(std::uint64_t n, std::string_view noun);
+// What a report writes to, and the input's name as messages show it.
+struct Context {
+  std::string name;
+  Output& out;
+  Messages& messages;
+};
 
-// A file name as it may be shown on a terminal: characters of valid UTF-8
-// other than controls as they are, every other byte as \xNN.
-std::string printableName(std::string_view name);
+// What a report wants after taking some bytes.
+enum class Taken {
+  More,     // the next bytes, or the end of the input
+  Settled,  // no more: what it shows is known (finish() comes next)
+  Refused,  // the input holds what it cannot take; it said why, and the run ends
+};
 
-// Text with &, <, >, " and ' escaped for XML.
-std::string xmlEscaped(std::string_view text);
+class Report {
+ public:
+  virtual ~Report() = default;
 
-// ============================================================================
-// Listing and CSV
-// ============================================================================
+  // The next bytes of the input, as soon as they have come.
+  virtual Taken take(std::span<const std::uint8_t> bytes) = 0;
 
-// The longest line either writes.
-inline constexpr std::size_t MaxLineLength = 96;
+  // The input has ended, or take() settled it: shows what the mode shows at
+  // the end and says what was wrong. Returns the input's exit status, and
+  // whether the run ends (as after Refused).
+  struct Verdict {
+    int status;
+    bool endsRun = false;
+  };
+  virtual Verdict finish() = 0;
 
-// "     1  7A B0 48 57 D6 23     0.00999983333418\n": record number, stored
-// bytes, the shortest decimal that reads back to the record, and a note for a
-// zero with stray bytes. Returns the end of the line.
-char* writeListingLine(char* out, std::uint64_t number, const numeric::SixByteReal& a) noexcept;
-
-inline constexpr std::string_view CsvHeader = "record,bytes,value,note\n";
-char* writeCsvLine(char* out, std::uint64_t number, const numeric::SixByteReal& a) noexcept;
-
-// ============================================================================
-// Zeros with stray bytes
-// ============================================================================
+  // A read error ends the input (the caller says which): says what it found
+  // wrong before it. Nothing else is shown of an input not read to its end.
+  virtual void abandon() {}
+};
 
 // Counts the zeros with stray bytes and keeps the numbers of the first few.
 class StrayZeros {
@@ -60,118 +75,45 @@ class StrayZeros {
   std::vector<std::uint64_t> first_;
 };
 
-// ============================================================================
-// Check
-// ============================================================================
-
-// Compares record k with sample k, the correctly rounded sine of the
-// six-byte value nearest k / 100, as the records come.
-class Checker {
+// A report on the records of a file: record k is bytes 6(k - 1) to 6k - 1.
+// The records go to add() in runs as they come; finish() adds what was wrong
+// with the file: zeros with stray bytes, bytes after the last whole record,
+// no record at all.
+class RecordReport : public Report {
  public:
-  static constexpr std::size_t Named = 5;
+  static constexpr std::size_t RunRecords = 8192;
 
-  void add(Records records);
-  // The answer is known: a record past the last sample has come.
-  bool settled() const { return records_ > samples(); }
+  explicit RecordReport(const Context& c) : context_(c) {}
 
-  // The file is exactly what the program writes.
-  bool exact() const { return records_ == samples() && equal_ == records_; }
+  Taken take(std::span<const std::uint8_t> bytes) final;
+  Verdict finish() final;
+  void abandon() final;
 
-  // The lines of the report, each starting with `name`.
-  std::string report(std::string_view name) const;
+ protected:
+  // Records `first`, `first + 1`, ... (numbered from 1), at most as many as
+  // wanted() said.
+  virtual void add(Records records, std::uint64_t first) = 0;
+
+  // How many more records it takes before what it shows is known; reading
+  // stops there, and the records after them count for nothing.
+  virtual std::uint64_t wanted() const { return std::numeric_limits<std::uint64_t>::max(); }
+
+  // What it shows at the end of the records. Returns ExitFine or ExitDiffers.
+  virtual int show() { return ExitFine; }
+
+  const Context& context() const { return context_; }
 
  private:
-  static std::uint64_t samples();
+  // Hands over `records_` up to `count`, as far as they are wanted.
+  Taken hand(std::size_t count);
 
-  struct Difference {
-    std::uint64_t record;
-    std::int64_t units;
-  };
-  std::uint64_t records_ = 0;      // seen; one past the samples at most
-  std::uint64_t equal_ = 0;        // byte for byte the sample
-  std::vector<Difference> first_;  // the first few that differ
-  Difference largestUnits_{0, 0};  // record 0: none
-  double largestValue_ = 0;
-  std::uint64_t largestValueAt_ = 0;
-};
-
-// ============================================================================
-// Plots
-// ============================================================================
-
-// The records reduced to what a plot can show, in bounded memory whatever
-// their number: up to Buckets buckets of consecutive records, each bucket
-// what Bucket::merge keeps of them; when they run out, neighbours are merged
-// two into one and each bucket takes twice as many records from then on.
-template <typename Bucket>
-class Reduced {
- public:
-  static constexpr std::size_t Buckets = 4096;
-
-  template <typename Make>
-  void add(Records records, Make make) {
-    for (const auto& r : records) {
-      const Bucket b = make(r, count_);
-      if (count_ % width_ == 0) {
-        if (buckets_.size() == Buckets) halve();
-        buckets_.push_back(b);
-      } else {
-        buckets_.back().merge(b);
-      }
-      ++count_;
-    }
-  }
-  std::uint64_t count() const { return count_; }
-  std::uint64_t width() const { return width_; }  // records per bucket
-  const std::vector<Bucket>& buckets() const { return buckets_; }
-
- private:
-  void halve() {
-    for (std::size_t i = 0; i < Buckets / 2; ++i) {
-      buckets_[i] = buckets_[2 * i];
-      buckets_[i].merge(buckets_[2 * i + 1]);
-    }
-    buckets_.resize(Buckets / 2);
-    width_ *= 2;
-  }
-
-  std::vector<Bucket> buckets_;
-  std::uint64_t width_ = 1;
-  std::uint64_t count_ = 0;
-};
-
-// The samples as dots in text: braille characters when `unicode`, else
-// asterisks, `columns` wide (clamped to 13 .. MaxColumns).
-class TextPlot {
- public:
-  static constexpr int MaxColumns = 1000;
-
-  explicit TextPlot(bool unicode) : unicode_(unicode) {}
-  void add(Records records);
-  void write(Output& out, int columns) const;
-
- private:
-  struct Rows {
-    std::uint64_t dots;  // bit y: some record of the bucket falls on dot row y
-    void merge(const Rows& b) { dots |= b.dots; }
-  };
-  bool unicode_;
-  Reduced<Rows> reduced_;
-};
-
-// The samples as an SVG image with axes, ticks for their range and labels.
-class SvgPlot {
- public:
-  void add(Records records);
-  void write(Output& out, std::string_view title) const;
-
- private:
-  struct Span {
-    double low, high;  // clamped to [-1, 1]
-    std::uint64_t lowAt, highAt;
-    void merge(const Span& b);
-  };
-  Reduced<Span> reduced_;
+  Context context_;
+  std::array<std::uint8_t, RecordSize> part_{};  // the start of a record cut by a read
+  std::size_t partSize_ = 0;
+  std::array<numeric::SixByteReal, RunRecords> records_;
+  std::uint64_t taken_ = 0;  // records handed to add()
+  StrayZeros stray_;
+  bool settled_ = false;
 };
 
 }  // namespace grfdump

@@ -185,9 +185,16 @@ std::optional<Scaled> scaledQuickly(std::uint64_t value, std::uint64_t lower, st
   return Scaled{highHalf(v) | 1, highHalf(l) | 1, highHalf(u) | 1};
 }
 
-// shortestDecimal, its digits possibly followed by zeros.
-inline Decimal shortestOf(const SixByteReal& a) noexcept {
-  if (a.isZero()) return {0, 0, false};
+// shortestDecimal, its digits possibly followed by zeros, and the value's
+// own digits at that exponent (floor(value / 10^k)), known before the choice
+// and within 10 of the chosen ones.
+struct Shortest {
+  Decimal decimal;
+  std::uint64_t scaled;
+};
+
+inline Shortest shortestOf(const SixByteReal& a) noexcept {
+  if (a.isZero()) return {{0, 0, false}, 0};
   const Unpacked u = unpack(a);
   const std::uint64_t c = u.sig;
   const int q = u.exp - ExpBias - FracBits;
@@ -222,13 +229,13 @@ inline Decimal shortestOf(const SixByteReal& a) noexcept {
   const bool up = belowIn == aboveIn ? v >= 4 * s + 2 : aboveIn;
   const std::uint64_t digits =
       below10In != above10In ? (below10In ? below10 : above10) : s + static_cast<std::uint64_t>(up);
-  return {digits, k, u.sign};
+  return {{digits, k, u.sign}, s};
 }
 
 }  // namespace
 
 Decimal shortestDecimal(const SixByteReal& a) noexcept {
-  Decimal d = shortestOf(a);
+  Decimal d = shortestOf(a).decimal;
   if (d.digits != 0)
     for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
   return d;
@@ -265,13 +272,21 @@ static_assert(eightDigits(0) == textWord("00000000") &&
 // The 16 decimal digits of d < 10^16 in ASCII, leading zeros included, one
 // to a byte, the first in the lowest of `first` and the ninth in the lowest
 // of `second`; and how many zeros come before and after the others (d > 0).
+// `nearby` is a number whose first eight digits are usually d's: its
+// quotient by 10^8 is worked out while d is still being chosen, and d's own
+// only when d's last eight digits, taken against it, are out of range.
 struct DigitText {
   std::uint64_t first, second;
   int leadingZeros, trailingZeros;
 };
 
-DigitText sixteenDigits(std::uint64_t d) {
-  const std::uint64_t high = d / 100'000'000, low = d % 100'000'000;
+DigitText sixteenDigits(std::uint64_t d, std::uint64_t nearby) {
+  constexpr std::uint64_t Eight = 100'000'000;
+  std::uint64_t high = nearby / Eight, low = d - high * Eight;
+  if (low >= Eight) [[unlikely]] {  // d on the other side of a multiple of 10^8 (wrapping below)
+    high = d / Eight;
+    low = d % Eight;
+  }
 #ifdef SAMPLER_DIGITS_SSE2
   // On x86-64 (where a register's half moves to a word in one step) both
   // halves at once in SSE2, 16 bits a number: each half into fours (in the
@@ -361,7 +376,8 @@ inline char* writeBytes(char* out, Uint128 bytes, std::size_t n) {
 }  // namespace
 
 char* writeShortest(const SixByteReal& a, char* out) noexcept {
-  const Decimal d = shortestOf(a);
+  const Shortest shortest = shortestOf(a);
+  const Decimal& d = shortest.decimal;
   if (d.digits == 0) {
     *out++ = '0';
     return out;
@@ -369,7 +385,7 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
 
   // The digits (at most 14) in ASCII, the first in the lowest byte, without
   // the zeros before and after them.
-  const DigitText t = sixteenDigits(d.digits);
+  const DigitText t = sixteenDigits(d.digits, shortest.scaled);
   const auto length = static_cast<std::size_t>(16 - t.leadingZeros - t.trailingZeros);
   const Uint128 digits = (Uint128{t.second} << 64 | t.first) >> (8 * t.leadingZeros);
   const int leading = d.exponent + 15 - t.leadingZeros;  // the exponent of the first digit
@@ -388,6 +404,17 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
     out[1] = '.';
     return writeBytes(writeBytes(out + 2, Zeros, static_cast<std::size_t>(-leading - 1)), digits,
                       length);
+  }
+  if (length >= 12) {
+    // The text is five bytes longer than its digits, so all sixteen bytes fit
+    // from out + 1 on: the first digit is put before them, the point in its
+    // place, and the exponent over the zeros after the last digit.
+    store(out + 1, lowHalf(digits), 8);  // "1.2345678901234e-05"
+    store(out + 9, highHalf(digits), 8);
+    out[0] = static_cast<char>(lowHalf(digits));
+    out[1] = '.';
+    store(out + 1 + length, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
+    return out + length + 5;
   }
   *out++ = static_cast<char>(lowHalf(digits));  // "1.234e-05", "1e+38"
   if (length > 1) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -61,9 +63,25 @@ SixByteReal randomValue(std::mt19937_64& rng) {
 // The shortest decimal of `a` reads back to it; the two decimals one digit
 // shorter on either side of it do not (nor then does any shorter one); and
 // of the decimals as long as it that read back, none is nearer.
+// Its text is those digits as printf's %g shows them (the C library's
+// reading and printing of doubles, which hold 15 digits), and writeShortest
+// touches no byte past the text.
 void expectShortest(const SixByteReal& stored) {
   const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
   const std::string text = numeric::shortest(stored);
+  const numeric::Decimal d = numeric::shortestDecimal(stored);
+  const std::string decimal =
+      (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+  char printed[32];
+  std::snprintf(printed, sizeof printed, "%.15g", std::strtod(decimal.c_str(), nullptr));
+  ASSERT_EQ(text, printed) << hex(a) << " is " << decimal;
+  constexpr char Untouched = '#';
+  char buffer[numeric::MaxShortestLength + 16];
+  std::memset(buffer, Untouched, sizeof buffer);
+  const char* const end = numeric::writeShortest(stored, buffer);
+  ASSERT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), text);
+  for (const char* p = end; p != buffer + sizeof buffer; ++p)
+    ASSERT_EQ(*p, Untouched) << hex(a) << " shown as " << text << ": byte " << (p - buffer);
   ASSERT_EQ(readBack(text), a) << hex(a) << " shown as " << text;
   const auto parsed = numeric::parseDecimal(text);
   ASSERT_TRUE(parsed && parsed->ok()) << text;
@@ -146,6 +164,27 @@ TEST(ShortestDecimal, EveryExponentWithSignificandPatterns) {
         expectShortest(SixByteReal::fromStored(fraction << 8 | sign | exp));
         if (HasFatalFailure()) return;
       }
+    }
+  }
+}
+
+// A decimal of a few digits comes back as itself from the value it reads
+// as: nothing shorter lies that near. Half of those values lie below their
+// decimal, whose digits then carry over the value's own at that exponent
+// (0.1 from 0.09999999999996...), across up to all of them.
+TEST(ShortestDecimal, ShortDecimalsComeBackAsThemselves) {
+  const std::uint64_t mantissas[] = {1,  2,   3,   5,     7,     9,     11,
+                                     99, 125, 999, 12345, 99999, 999999};  // no zero at the end
+  for (int exponent = -45; exponent <= 38; ++exponent) {
+    for (const std::uint64_t m : mantissas) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(exponent);
+      const auto parsed = numeric::parseDecimal(text);
+      ASSERT_TRUE(parsed) << text;
+      if (!parsed->ok() || parsed->value.isZero()) continue;  // beyond the range
+      expectShortest(parsed->value);
+      const numeric::Decimal d = numeric::shortestDecimal(parsed->value);
+      EXPECT_EQ(std::to_string(d.digits) + "e" + std::to_string(d.exponent), text)
+          << hex(parsed->value);
     }
   }
 }

@@ -2,10 +2,16 @@
 // spoiled on purpose, devices, pipes, sockets and closed handles.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <random>
 #include <sstream>
 #include <string>
@@ -51,6 +57,57 @@ Outcome shell(const TempDir& dir, const std::string& command,
                        .directory = dir.path(),
                        .environment = {{"G", support::grfdumpPath()}, {"P", GRFDUMP_PLAIN}},
                        .limits = limits});
+}
+
+std::string contents(FILE* f) {
+  std::string text(static_cast<std::size_t>(std::ftell(f)), '\0');
+  std::rewind(f);
+  EXPECT_EQ(std::fread(text.data(), 1, text.size(), f), text.size());
+  std::fclose(f);
+  return text;
+}
+
+// Runs grfdump with `args` and a pipe as standard input, and sends `pieces`
+// into the pipe, each once the one before has been read from it: each read
+// takes one piece.
+Outcome inPieces(const std::vector<std::string>& args, const std::vector<std::string>& pieces) {
+  int in[2];
+  EXPECT_EQ(::pipe(in), 0);
+  FILE* out = std::tmpfile();
+  FILE* err = std::tmpfile();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(::fileno(out), 1);
+    ::dup2(::fileno(err), 2);
+    ::close(in[1]);
+    std::vector<std::string> copy = args;
+    copy.insert(copy.begin(), support::grfdumpPath());
+    std::vector<char*> argv;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  for (const std::string& piece : pieces) {
+    EXPECT_EQ(::write(in[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    // Until the pipe is empty, or the program has gone (and the pipe stays full).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int left = 1; left > 0 && std::chrono::steady_clock::now() < deadline;) {
+      if (::ioctl(in[1], FIONREAD, &left) != 0) break;
+      if (left > 0) ::poll(nullptr, 0, 1);
+    }
+  }
+  ::close(in[1]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+  Outcome o;
+  o.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  o.standardOutput = contents(out);
+  o.standardError = contents(err);
+  return o;
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -162,6 +219,22 @@ TEST(Check, StopsReadingOnceTheAnswerIsKnown) {
   EXPECT_NE(o.standardOutput.find("/dev/zero: holds more than 1260 records"), std::string::npos);
 }
 
+// A zero with stray bytes after record 1261 is not read, so not reported,
+// whether the records come in one read or one at a time through a pipe.
+TEST(Check, ReportsOnlyTheRecordsItRead) {
+  const Sampled s;
+  support::writeFile(s.dir / "longer.GRF",
+                     sampleFile() + record(1) + std::string("\0\1\0\0\0\0", RecordSize));
+  for (const std::string command : {"$G --check longer.GRF",
+                                    "for i in $(seq 0 1261); do dd if=longer.GRF bs=6 skip=$i "
+                                    "count=1 2>/dev/null; done | $G --check"}) {
+    const Outcome o = shell(s.dir, command);
+    EXPECT_EQ(o.exitStatus, 1) << command;
+    EXPECT_NE(o.standardOutput.find("holds more than 1260 records"), std::string::npos) << command;
+    EXPECT_EQ(o.standardError, "") << command;
+  }
+}
+
 // ----------------------------------------------------------------------------
 // Listing and CSV
 // ----------------------------------------------------------------------------
@@ -170,8 +243,8 @@ TEST(Listing, LinesAndRowsOfTheFile) {
   const Sampled s;
   const auto listing = lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput);
   ASSERT_EQ(listing.size(), Samples);
-  EXPECT_EQ(listing[0], "     1  7A B0 48 57 D6 23     0.00999983333418");
-  EXPECT_EQ(listing[2], "     3  7B B3 8C 1F B9 75      0.0299955002025");
+  EXPECT_EQ(listing[0], "     1  7A B0 48 57 D6 23      0.00999983333418");
+  EXPECT_EQ(listing[2], "     3  7B B3 8C 1F B9 75       0.0299955002025");
   const auto csv = lines(grfdump(s.dir, {"--csv", "Graphic.GRF"}).standardOutput);
   ASSERT_EQ(csv.size(), Samples + 1);
   EXPECT_EQ(csv[0], "record,bytes,value,note");
@@ -182,8 +255,8 @@ TEST(Listing, LinesAndRowsOfTheFile) {
   const Outcome z = grfdump(s.dir, {"z.GRF"});
   EXPECT_EQ(z.exitStatus, 0);
   EXPECT_EQ(z.standardOutput,
-            "     1  00 12 34 56 78 9A                    0  zero with stray bytes\n"
-            "     2  81 00 00 00 00 00                    1\n");
+            "     1  00 12 34 56 78 9A                     0  zero with stray bytes\n"
+            "     2  81 00 00 00 00 00                     1\n");
   EXPECT_EQ(z.standardError,
             "grfdump: z.GRF: 1 record has exponent byte 0 but other bytes set, read as zero: 1\n");
   EXPECT_EQ(grfdump(s.dir, {"--csv", "z.GRF"}).standardOutput,
@@ -193,6 +266,16 @@ TEST(Listing, LinesAndRowsOfTheFile) {
 
 // A record that has come is listed before the next one comes: the writer
 // here sends the second only once the first line is out (or after 10 s).
+// The value column holds the longest value as it holds the others.
+TEST(Listing, OneWidthForEveryValue) {
+  const TempDir dir;
+  const Outcome o = shell(dir, "printf '1\\n-1.0117558476995e-25\\n' | $G -r | $G");
+  const auto rows = lines(o.standardOutput);
+  ASSERT_EQ(rows.size(), 2u) << o.standardError;
+  EXPECT_EQ(rows[0].size(), rows[1].size());
+  EXPECT_TRUE(rows[1].ends_with("  -1.0117558476995e-25")) << rows[1];
+}
+
 TEST(Listing, ShowsEachRecordAsItComes) {
   const TempDir dir;
   const Outcome o =
@@ -202,8 +285,8 @@ TEST(Listing, ShowsEachRecordAsItComes) {
             "printf '\\202\\0\\0\\0\\0\\0') | $G > out; cat out");
   EXPECT_EQ(o.standardError, "");
   EXPECT_EQ(o.standardOutput,
-            "     1  81 00 00 00 00 00                    1\n"
-            "     2  82 00 00 00 00 00                    2\n");
+            "     1  81 00 00 00 00 00                     1\n"
+            "     2  82 00 00 00 00 00                     2\n");
 }
 
 // ----------------------------------------------------------------------------
@@ -246,6 +329,73 @@ TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
   }
 }
 
+// "Written before it" counts the records that reached the output: none on a
+// full device. A line may be as long as the limit that the message names.
+TEST(Reverse, CountsWhatReachedTheOutputAndHoldsLinesToTheirLimit) {
+  const TempDir dir;
+  const Outcome full = shell(dir, "printf '1\\n2\\nx\\n' | $G -r > /dev/full");
+  EXPECT_EQ(full.exitStatus, 2);
+  EXPECT_EQ(full.standardError,
+            "grfdump: standard input:3: 'x' is no record, listing line or decimal number\n"
+            "grfdump: 0 records written before it\n"
+            "grfdump: write error: No space left on device\n");
+  const Outcome file = shell(dir, "(seq 20000; echo x) | $G -r > out; wc -c < out");
+  EXPECT_EQ(file.standardOutput, "120000\n");
+  EXPECT_NE(file.standardError.find("\ngrfdump: 20000 records written before it\n"),
+            std::string::npos);
+
+  constexpr std::size_t Limit = 1048576;
+  support::writeFile(dir / "longest.txt", std::string(Limit - 1, ' ') + "1\n");
+  support::writeFile(dir / "longer.txt", "2\n" + std::string(Limit, ' ') + "1\n");
+  const Outcome longest = grfdump(dir, {"-r", "longest.txt"});
+  EXPECT_EQ(longest.exitStatus, 0);
+  EXPECT_EQ(longest.standardOutput, std::string("\x81\0\0\0\0\0", RecordSize));
+  const Outcome longer = grfdump(dir, {"-r", "longer.txt"});
+  EXPECT_EQ(longer.exitStatus, 2);
+  EXPECT_EQ(longer.standardError,
+            "grfdump: longer.txt:2: line longer than 1048576 bytes\n"
+            "grfdump: 1 record written before it\n");
+}
+
+// Text in UTF-16 with its byte-order mark, as Windows editors save
+// "Unicode", in either byte order, cut anywhere by the reads of a pipe: the
+// same records, and messages that show the characters, those above U+FFFF
+// (two code units) too.
+TEST(Reverse, ReadsUtf16Text) {
+  const Sampled s;
+  const auto listing = lines(grfdump(s.dir, {"Graphic.GRF"}).standardOutput);
+  const std::string text =
+      listing[0] + "\r\n" + listing[1] + "\n" + listing[2] + "\r\n0.5\r\n\U0001F600\r\n";
+  for (const bool bigEndian : {false, true}) {
+    std::string utf16 = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (std::size_t i = 0; i < text.size();) {
+      // The one character beyond ASCII, U+1F600, is D83D DE00 in UTF-16.
+      const bool smile = text.compare(i, 4, "\U0001F600") == 0;
+      const std::vector<unsigned> units =
+          smile ? std::vector<unsigned>{0xD83D, 0xDE00} : std::vector<unsigned>{unsigned(text[i])};
+      for (const unsigned u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        utf16 += bigEndian ? std::string{high, low} : std::string{low, high};
+      }
+      i += smile ? 4 : 1;
+    }
+    // The mark cut in two, then pieces of odd sizes: code units and the
+    // pair of surrogates cut too.
+    std::vector<std::string> pieces = {utf16.substr(0, 1)};
+    for (std::size_t at = 1; at < utf16.size(); at += 7) pieces.push_back(utf16.substr(at, 7));
+    const Outcome o = inPieces({"-r"}, pieces);
+    EXPECT_EQ(o.exitStatus, 2) << bigEndian;
+    EXPECT_TRUE(o.standardOutput ==
+                record(1) + record(2) + record(3) + std::string("\x80\0\0\0\0\0", 6))
+        << bigEndian;
+    EXPECT_EQ(o.standardError,
+              "grfdump: standard input:5: '\U0001F600' is no record, listing line or decimal "
+              "number\n"
+              "grfdump: 4 records written before it\n")
+        << bigEndian;
+  }
+}
+
 TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   const TempDir dir;
   support::writeFile(dir / "ties.txt",
@@ -265,6 +415,30 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   EXPECT_EQ(hex,
             "81 01 00 00 00 00\n81 00 00 00 00 00\n81 00 00 00 00 80\n7A 71 3D 0A D7 23\n"
             "77 54 E3 A5 9B 44\n");
+
+  // Taken: a UTF-8 byte-order mark before the first line; a value column
+  // spelled otherwise than grfdump writes it that reads back to the bytes; a
+  // zero with stray bytes beside its value, 0, and its note; digits in small
+  // letters; runs of spaces and tabs of any length.
+  support::writeFile(dir / "good.txt",
+                     "\xEF\xBB\xBF"
+                     "1.5e-3\n"
+                     "1  81 00 00 00 00 00  1.000e0\n"
+                     "2,7A B0 48 57 D6 23,+0.0099998333341800\n"
+                     "3  00 12 34 56 78 9A  0  zero with stray bytes\n"
+                     "4,00 12 34 56 78 9A,-0.0,zero with stray bytes\n"
+                     "5\t7a b0 48 57 d6 23 \t  \t    \t  0.00999983333418\n"
+                     "6 81 00 00 00 00 00\t1\n");
+  const Outcome good = grfdump(dir, {"-r", "good.txt"});
+  EXPECT_EQ(good.exitStatus, 0) << good.standardError;
+  EXPECT_EQ(good.standardOutput, std::string("\x77\x54\xE3\xA5\x9B\x44"
+                                             "\x81\0\0\0\0\0"
+                                             "\x7A\xB0\x48\x57\xD6\x23"
+                                             "\0\x12\x34\x56\x78\x9A"
+                                             "\0\x12\x34\x56\x78\x9A"
+                                             "\x7A\xB0\x48\x57\xD6\x23"
+                                             "\x81\0\0\0\0\0",
+                                             42));
 
   struct Case {
     std::string text;
@@ -289,14 +463,66 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
            "...' is no record, listing line or decimal number\n"
            "grfdump: 1 record written before it\n",
        1},
+      // A line is one record: more bytes than six are no record, or where
+      // one more stands alone, a value that is not that of the six.
+      {"1  7A B0 48 57 D6 23 11\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not '11'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1  7A B0 48 57 D6 23 7A B0 48 57 D6 23     0.00999983333418\n", "", 0},
+      {"1,7A B0 48 57 D6 23,0.00999983333418,,\n", "", 0},
+      {"1  7A B0 48 57 D6 2G\n", "", 0},
+      {"1  7A B0 48 57 D6\t23\n", "", 0},
+      {"1  81 00 00 00 00 00  1  zero with stray bytes\n", "", 0},
+      // A value column that does not read back to the bytes beside it.
+      {"1,81 00 00 00 00 00,1,\n1,7A B0 48 57 D6 23,garbage\n",
+       "grfdump: bad.txt:2: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not 'garbage'\n"
+       "grfdump: 1 record written before it\n",
+       1},
+      // As long as the value of the bytes, unlike it in any place.
+      {"     1  7A B0 48 57 D6 23      0.00999983333419\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not "
+       "'0.00999983333419'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,7A B0 48 57 D6 23,0.00999984333418\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not "
+       "'0.00999984333418'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,2D B1 37 A5 7F FA,-1.0117558576995e-25\n",
+       "grfdump: bad.txt:1: bytes 2D B1 37 A5 7F FA are -1.0117558476995e-25, not "
+       "'-1.0117558576995e-25'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"1,81 00 00 00 00 00,2\n",
+       "grfdump: bad.txt:1: bytes 81 00 00 00 00 00 are 1, not '2'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"     1  7A B0 48 57 D6 23     0.5\n",
+       "grfdump: bad.txt:1: bytes 7A B0 48 57 D6 23 are 0.00999983333418, not '0.5'\n"
+       "grfdump: 0 records written before it\n",
+       0},
+      {"     1  00 12 34 56 78 9A     1  zero with stray bytes\n",
+       "grfdump: bad.txt:1: bytes 00 12 34 56 78 9A are 0, not '1'\n"
+       "grfdump: 0 records written before it\n",
+       0},
   };
   for (const auto& c : cases) {
     support::writeFile(dir / "bad.txt", c.text);
     const Outcome o = grfdump(dir, {"-r", "bad.txt"});
     EXPECT_EQ(o.exitStatus, 2) << c.text;
-    EXPECT_EQ(o.standardError, c.error) << c.text;
+    if (c.error.empty())  // the message of any other line that is no record
+      EXPECT_NE(o.standardError.find("is no record"), std::string::npos) << c.text;
+    else
+      EXPECT_EQ(o.standardError, c.error) << c.text;
     EXPECT_EQ(o.standardOutput.size(), RecordSize * c.written) << c.text;
   }
+  // A line that is no record ends the run: the files after it are not read,
+  // so that no record is missing from the middle of the output.
+  const Outcome stopped = grfdump(dir, {"-r", "bad.txt", "good.txt"});
+  EXPECT_EQ(stopped.exitStatus, 2);
+  EXPECT_EQ(stopped.standardOutput, "");
 }
 
 // ----------------------------------------------------------------------------
@@ -337,10 +563,13 @@ TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.standardError, c.error) << c.args[0];
   }
-  // The good file after the missing one is still listed.
-  EXPECT_NE(
-      grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.find("==> Graphic.GRF <=="),
-      std::string::npos);
+  // A message comes after the output before it, where both go to one place.
+  EXPECT_EQ(shell(s.dir, "$G Graphic.GRF . 2>&1 | tail -n 2").standardOutput,
+            "==> . <==\ngrfdump: .: Is a directory\n");
+
+  // The good file after the missing one is still listed, its header first.
+  EXPECT_EQ(grfdump(s.dir, {"missing.GRF", "Graphic.GRF"}).standardOutput.substr(0, 20),
+            "==> Graphic.GRF <==\n");
 
   // Permission bits, as a user they apply to.
   const Outcome locked = support::run({.argv = {support::grfdumpPath(), "locked.GRF"},
@@ -382,12 +611,43 @@ TEST(Faults, EveryModeChecksItsWrites) {
 TEST(Faults, AReaderThatGoesAwayEndsItQuietly) {
   const TempDir dir;
   const Outcome killed = shell(dir, "($G /dev/zero; echo \"status $?\" >&2) | head -1");
-  EXPECT_EQ(killed.standardOutput, "     1  00 00 00 00 00 00                    0\n");
+  EXPECT_EQ(killed.standardOutput, "     1  00 00 00 00 00 00                     0\n");
   EXPECT_EQ(killed.standardError, "status " + std::to_string(128 + SIGPIPE) + "\n");
   const Outcome ignored =
       shell(dir, "trap '' PIPE; ($G --csv /dev/zero; echo \"status $?\" >&2) | head -1");
   EXPECT_EQ(ignored.standardOutput, "record,bytes,value,note\n");
   EXPECT_EQ(ignored.standardError, "status 2\n");
+}
+
+// With SIGPIPE ignored, a pipe whose reader has gone before anything was
+// written: every mode ends with status 2 and says nothing, not even what it
+// found wrong with the file.
+TEST(Faults, NothingIsSaidOnceTheReaderHasGone) {
+  const Sampled s;
+  std::string stray = sampleFile();
+  stray[RecordSize * 99] = 0;
+  support::writeFile(s.dir / "stray.GRF", stray);
+  for (const std::string mode : {"--check", "--plot", "--svg", "--csv"}) {
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    FILE* err = std::tmpfile();
+    const std::string path = (s.dir / "stray.GRF").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(SIGPIPE, SIG_IGN);
+      ::dup2(pipe[1], 1);
+      ::dup2(::fileno(err), 2);
+      ::execl(support::grfdumpPath().c_str(), "grfdump", mode.c_str(), path.c_str(), nullptr);
+      ::_exit(127);
+    }
+    ::close(pipe[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << mode << ' ' << status;
+    EXPECT_EQ(std::ftell(err), 0) << mode;
+    std::fclose(err);
+  }
 }
 
 // Memory stays bounded whatever the input: under an address-space limit of
@@ -410,7 +670,7 @@ TEST(Faults, MemoryStaysBoundedWhateverTheInputSize) {
        "/dev/zero: largest difference: -70368743829045 units in the last place at record 157, -1 "
        "in value at record 157\n"},
       {"$P /dev/zero | head -n 2000000 | tail -n 1",
-       "2000000  00 00 00 00 00 00                    0\n"},
+       "2000000  00 00 00 00 00 00                     0\n"},
       {"$P --csv large.GRF | tail -n 1", "20000000,00 00 00 00 00 00,0,\n"},
       {"$P --plot large.GRF | sed -n 9p | cut -c1-4", " 0 *\n"},
       {"$P --svg large.GRF | grep -c '<text'", "12\n"},
@@ -451,6 +711,20 @@ TEST(Names, ShownSafelyInXmlAndOnTheTerminal) {
             "grfdump: \\x1B]0;x\\x07\\xC3 \\xE2\\x80\\xAE\u00e9: No such file or directory\n");
   const Outcome listed = grfdump(s.dir, {name, name});
   EXPECT_EQ(listed.standardOutput.substr(0, shown.size() + 9), "==> " + shown + " <==\n");
+
+  // A backslash, which would make one name look like another, and every
+  // control of the text's direction, in headers and SVG titles.
+  const std::string tricky = "a\\x1B\u061c\u200e\u202a\u2066\u2069.GRF";
+  const std::string escaped =
+      "a\\x5Cx1B\\xD8\\x9C\\xE2\\x80\\x8E\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9.GRF";
+  support::writeFile(s.dir / tricky, record(1));
+  support::writeFile(s.dir / "a\x1b", record(1));
+  EXPECT_EQ(lines(grfdump(s.dir, {tricky, "a\x1b"}).standardOutput),
+            (std::vector<std::string>{
+                "==> " + escaped + " <==", "     1  7A B0 48 57 D6 23      0.00999983333418", "",
+                "==> a\\x1B <==", "     1  7A B0 48 57 D6 23      0.00999983333418"}));
+  EXPECT_NE(grfdump(s.dir, {"--svg", tricky}).standardOutput.find(">" + escaped + "</text>"),
+            std::string::npos);
 }
 
 TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
@@ -459,16 +733,17 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
     const char* columns;
     std::size_t width;  // the longest a line may be
   };
-  const Case cases[] = {
-      {"60", 60},
-      {"2147483647", 1000},
-      {"4294967296", 1000},  // a long, 0 as an int
-      {"99999999999999999999", 1000},
-      {"-5", 80},
-      {"abc", 80},
-      {"0", 80},
-      {"1", 13},
-  };
+  // Below the width its labels need, the plot goes without them, down to one column.
+  const Case cases[] = {{"60", 60},
+                        {"2147483647", 1000},
+                        {"4294967296", 1000},  // a long, 0 as an int
+                        {"99999999999999999999", 1000},
+                        {"-5", 80},
+                        {"abc", 80},
+                        {"0", 80},
+                        {"12", 12},
+                        {"1", 1},
+                        {"-99999999999999999999", 80}};
   for (const auto& c : cases) {
     const Outcome o =
         grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
@@ -487,16 +762,41 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
   const Outcome braille = grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C.UTF-8"}});
   EXPECT_NE(braille.standardOutput.find("\xe2\xa3"), std::string::npos);  // braille dots
 
-  // Values beyond the axis stay on its ends; the rows between are empty lines.
+  // The value axis through the values, from a tick at or below the least to
+  // one at or above the largest, round ticks labelled on their rows: values
+  // far beyond -1 to 1; equal values, drawn in the middle.
   support::writeFile(s.dir / "ends.GRF", std::string("\xff\0\0\0\0\0\xff\0\0\0\0\x80", 12));
-  for (const char* locale : {"C", "C.UTF-8"}) {
-    const Outcome ends = grfdump(s.dir, {"--plot", "ends.GRF"}, {{"LC_ALL", locale}});
-    EXPECT_EQ(ends.exitStatus, 0) << locale;
-    const auto rows = lines(ends.standardOutput);
-    ASSERT_EQ(rows.size(), 16u) << locale;
-    EXPECT_EQ(rows[1], "") << locale;
-    EXPECT_EQ(rows[8], " 0") << locale;
+  support::writeFile(s.dir / "fives.GRF", std::string(3 * RecordSize, '\0'));
+  ASSERT_EQ(shell(s.dir, "printf '5\\n5\\n5\\n' | $G -r > fives.GRF").exitStatus, 0);
+  struct Drawn {
+    const char* file;
+    std::vector<std::string> rows;  // in asterisks, 20 columns
+  };
+  const Drawn drawn[] = {
+      {"ends.GRF",
+       {" 1e+38", "       *", "", "", "", "", "", "", "     0", "", "", "", "", "",
+        "             *", "-1e+38"}},
+      {"fives.GRF",
+       {"8", "", "", "", "", "6", "", "", "  *     *     *", "", "4", "", "", "", "", "2"}},
+  };
+  for (const auto& d : drawn) {
+    const Outcome o = grfdump(s.dir, {"--plot", d.file}, {{"LC_ALL", "C"}, {"COLUMNS", "20"}});
+    EXPECT_EQ(o.exitStatus, 0) << d.file;
+    EXPECT_EQ(lines(o.standardOutput), d.rows) << d.file;
+    const Outcome dots = grfdump(s.dir, {"--plot", d.file}, {{"LC_ALL", "C.UTF-8"}});
+    EXPECT_EQ(lines(dots.standardOutput)[0], d.rows[0]) << d.file;
   }
+  // A single record is a dot in the SVG, as a line of one point shows nothing.
+  support::writeFile(s.dir / "one.GRF", record(50));
+  const Outcome one = grfdump(s.dir, {"--svg", "one.GRF"});
+  EXPECT_NE(one.standardOutput.find("<circle"), std::string::npos);
+  const Outcome fives = grfdump(s.dir, {"--svg", "fives.GRF"});
+  std::vector<std::string> valueLabels;
+  for (const auto& line : lines(fives.standardOutput))
+    if (line.find("text-anchor=\"end\">") != std::string::npos &&
+        line.find("x = ") == std::string::npos)
+      valueLabels.push_back(line.substr(line.find('>') + 1, line.find("</") - line.find('>') - 1));
+  EXPECT_EQ(valueLabels, (std::vector<std::string>{"2", "3", "4", "5", "6", "7", "8"}));
 
   // x labels: 0.02 apart for 10 records, 2 for the file, 20000 for 10 million.
   support::writeFile(s.dir / "ten.GRF", sampleFile().substr(0, 10 * RecordSize));
@@ -569,7 +869,7 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
        "Graphic.GRF: largest difference: none\n--check: 1 of 1 record is"},
       {{"--", "--check", "--check"},
        0,
-       "==> --check <==\n     1  7A B0 48 57 D6 23     0.00999983333418\n\n==> --check <==\n"},
+       "==> --check <==\n     1  7A B0 48 57 D6 23      0.00999983333418\n\n==> --check <==\n"},
   };
   for (const auto& c : cases) {
     const Outcome o = grfdump(s.dir, c.args);
@@ -590,7 +890,7 @@ TEST(CommandLine, OptionsFilesAndStandardInput) {
       "standard input: 1260 of 1260 records are the correctly rounded sine of their argument");
   const Outcome after =
       shell(s.dir, "(dd bs=6 count=1 of=/dev/null 2>/dev/null; $G -) < Graphic.GRF");
-  EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23     0.01999866669334");
+  EXPECT_EQ(lines(after.standardOutput)[0], "     1  7B 2B 6D 3E D4 23      0.01999866669334");
   const std::string socket = throughSocket({support::grfdumpPath(), "--check", "-"}, sampleFile());
   EXPECT_EQ(
       socket,

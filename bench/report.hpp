@@ -1,0 +1,69 @@
+// What the benchmark programs share: their table of benchmarks, a console
+// reporter that keeps each one's time for the verdicts, and the verdict
+// lines printed after the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One benchmark: its name, its function and what it measures.
+struct Case {
+  const char* name;
+  void (*function)(benchmark::State&);
+  const char* what;
+};
+
+// "Time and CPU: ..." and a line for each case, the names in one column.
+template <std::size_t Count>
+void printCases(const char* heading, const Case (&cases)[Count]) {
+  std::size_t width = 0;
+  for (const Case& c : cases) width = std::max(width, std::strlen(c.name));
+  std::printf("%s\n", heading);
+  for (const Case& c : cases) std::printf("  %-*s %s\n", static_cast<int>(width), c.name, c.what);
+  std::fflush(stdout);
+}
+
+// The console's table, and the CPU time per iteration of each benchmark in
+// ns, by its name: the median of its repetitions when it has them, else
+// its one run.
+class Recorder : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> nanoseconds;
+
+  Recorder() : ConsoleReporter(OO_None) {}  // no colours: make bench passes it through a pipe
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const std::string& name = run.run_name.function_name;
+      if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
+        nanoseconds[name] =
+            run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        if (median) medians_[name] = true;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  std::map<std::string, bool> medians_;  // the names whose median is recorded
+};
+
+// "name: 21.4 (goal ≤ 20, lower is better): not met", the measure shown
+// with one decimal more than the goal.
+inline void printVerdict(const char* name, double measured, double most, int decimals) {
+  std::printf("%s: %.*f (goal \u2264 %.*f, lower is better): %s\n", name, decimals + 1, measured,
+              decimals, most, measured <= most ? "met" : "not met");
+}
+
+}  // namespace bench
