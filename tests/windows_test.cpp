@@ -57,9 +57,11 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
     int ioResult;
   };
   const Case cases[] = {
-      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},  // as they are
-      {112, 101}, {39, 101},                                  // disk full, handle disk full
-      {19, 150},  {21, 152}, {29, 160}, {31, 162},            // device errors: 131 more
+      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},     // as they are
+      {112, 101}, {39, 101},                                     // disk full, handle disk full
+      {19, 150},  {20, 151}, {21, 152}, {22, 153},   {23, 154},  // device errors, from
+      {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
+      {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
       {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
       {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
   };
