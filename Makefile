@@ -19,7 +19,7 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
 	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
-	wine wine64
+	wine wine64 locales
 # The cross tests (label cross, `make cross`): the programs built for other
 # Debian architectures with their cross compilers and run under qemu-user.
 CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-linux-gnu \

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
   grfdump::Messages messages(out, host::StandardError);
 
   // The arguments, as UTF-8 text.
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::vector<std::string> arguments = host::arguments(argc, argv);
 
   // The command line: options choose the mode, the rest are files.
   const grfdump::Mode* mode = nullptr;

@@ -95,6 +95,7 @@ struct LineRecord {
     TooLarge,  // a decimal beyond the largest value
     Mismatch,  // bytes and a `value` that does not read back to them
     Unknown,   // none of these
+    End,       // Ctrl-Z at its start: the end of the text, as DOS text files have it
   };
   Kind kind;
   numeric::SixByteReal record{};
@@ -195,6 +196,7 @@ LineRecord decimalLine(std::string_view line) {
 }
 
 LineRecord recordOfLine(std::string_view line) {
+  if (line.starts_with('\x1A')) return {LineRecord::Kind::End};
   line = trimmed(line);
   if (line.empty()) return {LineRecord::Kind::Nothing};
   // The lines that start otherwise than with a digit are few: the header
@@ -300,6 +302,7 @@ class Reverse final : public Report {
   std::optional<FromUtf16> utf16_;
   std::string partial_;  // the start of a line cut by a read
   std::uint64_t lines_ = 0;
+  bool ended_ = false;  // a line that begins with Ctrl-Z has come: nothing after it counts
 };
 
 Taken Reverse::take(std::span<const std::uint8_t> bytes) {
@@ -336,6 +339,7 @@ Taken Reverse::lines(std::string_view bytes) {
     if (!partial_.empty()) whole = partial_.append(whole);
     if (!line(whole)) return Taken::Refused;
     partial_.clear();
+    if (ended_) return Taken::Settled;
     if (context_.out.failed()) break;
     text = newline + 1;
   }
@@ -345,9 +349,9 @@ Taken Reverse::lines(std::string_view bytes) {
 Report::Verdict Reverse::finish() {
   // What is left: the one byte of a one-byte input, the end of UTF-16 text,
   // the last line if it has no newline.
-  if (!started_ && lines(start_) != Taken::More) return {ExitTrouble, true};
-  if (utf16_ && lines(utf16_->end()) != Taken::More) return {ExitTrouble, true};
-  if (!partial_.empty() && !line(partial_)) return {ExitTrouble, true};
+  if (!ended_ && !started_ && lines(start_) == Taken::Refused) return {ExitTrouble, true};
+  if (!ended_ && utf16_ && lines(utf16_->end()) == Taken::Refused) return {ExitTrouble, true};
+  if (!ended_ && !partial_.empty() && !line(partial_)) return {ExitTrouble, true};
   return {ExitFine};
 }
 
@@ -366,6 +370,7 @@ bool Reverse::line(std::string_view text) {
       return true;
     }
     case LineRecord::Kind::Nothing: return true;
+    case LineRecord::Kind::End: ended_ = true; return true;
     case LineRecord::Kind::TooLarge:
       return refuse(quoted(trimmed(text)) + " is beyond the largest value");
     case LineRecord::Kind::Mismatch:

@@ -16,6 +16,10 @@
 
 namespace host {
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + (argc > 0 ? 1 : 0), argv + argc};
+}
+
 namespace {
 
 // Opens /dev/null on each standard handle that is closed, with the flags

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -9,6 +11,12 @@ namespace host {
 inline constexpr int StandardInput = 0;
 inline constexpr int StandardOutput = 1;
 inline constexpr int StandardError = 2;
+
+// The program's arguments after its name, as UTF-8. POSIX: argv as it is,
+// the shell having expanded wildcards. Windows: from the system's UTF-16
+// command line, each word with * or ? in its last part replaced by the names
+// that match it, sorted; a word that matches nothing stays as it is.
+std::vector<std::string> arguments(int argc, char** argv);
 
 // Opens /dev/null on each of standard input, output and error that is
 // closed, so that no file the program opens later takes its place.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "host/installed_handlers.hpp"
 #include "host/stream.hpp"
 #include "host/terminal.hpp"
 
@@ -42,8 +43,7 @@ struct SignalState {
   volatile std::sig_atomic_t resized = 0;    // SIGWINCH came, not yet taken
   volatile std::sig_atomic_t continued = 0;  // a stop ended, not yet taken
   int wake[2] = {-1, -1};                    // pipe written by the interrupt handler
-  FaultHandler onDivideFault = nullptr;      // called for SIGFPE
-  bool installed = false;                    // the program's handlers are in place
+  InstalledHandlers handlers;                // in place or not, with the SIGFPE action
   SavedHandler saved[HandledCount] = {};     // every signal handled, with its old handler
   sigset_t handled;                          // all of them: blocked while any handler runs
 };
@@ -89,7 +89,7 @@ void onResize(int) {
 }
 
 void onDivideFault(int) {
-  if (signalState.onDivideFault != nullptr) signalState.onDivideFault();
+  if (signalState.handlers.onDivideFault != nullptr) signalState.handlers.onDivideFault();
   ::_exit(200);  // not reached: the fault handler ends the process
 }
 
@@ -126,9 +126,7 @@ bool wasIgnored(const SavedHandler& h) {
 }  // namespace
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
-  if (signalState.installed) return;
-  signalState.installed = true;
-  signalState.onDivideFault = onDivideFaultHandler;
+  if (!signalState.handlers.install(onDivideFaultHandler)) return;
   if (::pipe2(signalState.wake, O_CLOEXEC | O_NONBLOCK) < 0)
     signalState.wake[0] = signalState.wake[1] = -1;
 
@@ -168,9 +166,8 @@ void endJobControl() noexcept {
 }
 
 void restoreSignalHandlers() noexcept {
-  if (!signalState.installed) return;
+  if (!signalState.handlers.restore()) return;
   for (const auto& h : signalState.saved) ::sigaction(h.signal, &h.action, nullptr);
-  signalState.installed = false;
 }
 
 bool interruptPending() noexcept { return signalState.interrupt != 0; }

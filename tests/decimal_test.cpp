@@ -231,6 +231,9 @@ TEST(ParseDecimal, TiesNearTiesAndTheEndsOfTheRange) {
       {"-0", "00 00 00 00 00 00", true},
       {"0e999999999999", "00 00 00 00 00 00", false},
       {"1.5E-3", "77 54 E3 A5 9B 44", true},
+      // Just below a midpoint: the quotient's bits past the 64 kept are cut,
+      // not rounded, which would take it up to the midpoint and round it up.
+      {"5902958108875235e5", "C6 EC 01 00 00 00", true},
       // Below 2^-128: rounded to 40 bits first, then zero when still below.
       {"2.938735877055718769921841343055614194546663891930218803771879265696043148636817932705e-39",
        "01 00 00 00 00 00", true},                        // 2^-128

@@ -402,7 +402,8 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
                      "1.0000000000009094947017729282379150390625\n"
                      "  1.0000000000009094947017729282379150390624999\t\r\n"
                      "\n"
-                     "-1\n0.01\n1.5e-3\n");
+                     "-1\n0.01\n1.5e-3\n"
+                     "\x1A\r\n1e39\n");  // Ctrl-Z ends the text, as DOS text files end
   const Outcome ties = grfdump(dir, {"-r", "ties.txt"});
   EXPECT_EQ(ties.exitStatus, 0) << ties.standardError;
   std::string hex;
@@ -458,6 +459,10 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
        "grfdump: bad.txt:1: '1  7A B0 48 57 D6' is no record, listing line or decimal number\n"
        "grfdump: 0 records written before it\n",
        0},
+      {"1\nx\x1A\n",  // Ctrl-Z ends the text only at the start of a line
+       "grfdump: bad.txt:2: 'x\\x1A' is no record, listing line or decimal number\n"
+       "grfdump: 1 record written before it\n",
+       1},
       {"1e5\n\x1b[2J" + std::string(50, 'x') + "\n",
        "grfdump: bad.txt:2: '\\x1B[2J" + std::string(36, 'x') +
            "...' is no record, listing line or decimal number\n"
@@ -528,6 +533,18 @@ TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
 // ----------------------------------------------------------------------------
 // Faults: reading, writing, memory
 // ----------------------------------------------------------------------------
+
+TEST(Faults, OutputCutShortOrInterruptedIsWrittenWhole) {
+  const Sampled s;
+  const Outcome plain = grfdump(s.dir, {"Graphic.GRF"});
+  ASSERT_EQ(plain.exitStatus, 0);
+  const Outcome cut =
+      grfdump(s.dir, {"Graphic.GRF"},
+              support::withWriteShim(
+                  {{"SHIM_ON", "output"}, {"SHIM_SHORT", "7"}, {"SHIM_EINTR_EVERY", "1"}}));
+  EXPECT_EQ(cut.exitStatus, 0) << cut.standardError;
+  EXPECT_EQ(cut.standardOutput, plain.standardOutput);
+}
 
 TEST(Faults, ReadErrorsAreOneLineAndStatus2) {
   const Sampled s;
@@ -724,6 +741,7 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
   // Below the width its labels need, the plot goes without them, down to one column.
   const Case cases[] = {{"60", 60},
                         {"2147483647", 1000},
+                        {"4294967296", 1000},  // a long, 0 as an int
                         {"99999999999999999999", 1000},
                         {"-5", 80},
                         {"abc", 80},
@@ -818,35 +836,18 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
   }
 }
 
-// Opens a socket pair, runs `args` with one end as standard input and sends
-// `bytes` into the other; returns standard output.
+// Runs `args` with one end of a socket pair as standard input, `bytes` sent
+// into the other end first; returns standard output.
 std::string throughSocket(const std::vector<std::string>& args, const std::string& bytes) {
   int pair[2];
-  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  FILE* out = std::tmpfile();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pair[1], 0);
-    ::dup2(::fileno(out), 1);
-    ::close(pair[0]);
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(pair[1]);
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
   EXPECT_EQ(::write(pair[0], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   ::shutdown(pair[0], SHUT_WR);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  const TempDir dir;
+  const Outcome o = support::run({.argv = args, .directory = dir.path(), .standardInput = pair[1]});
   ::close(pair[0]);
-  std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
-  std::rewind(out);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), out), text.size());
-  std::fclose(out);
-  return text;
+  ::close(pair[1]);
+  return o.standardOutput;
 }
 
 TEST(CommandLine, OptionsFilesAndStandardInput) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -101,13 +102,29 @@ TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
       SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
       SIGABRT, SIGSEGV, SIGBUS,  SIGILL,  SIGTRAP, SIGSYS,  SIGIO,     SIGPWR,  SIGSTKFLT,
   };
+  // A core wherever the signal's default action leaves one here, as it does
+  // for a shell that the signal ends in the same place.
+  const std::vector<std::pair<int, rlim_t>> cores = {{RLIMIT_CORE, RLIM_INFINITY}};
+  const auto shellLeavesACore = [&](int signal) {
+    const TempDir dir;
+    const support::Outcome o =
+        support::run({.argv = {"sh", "-c", "kill -" + std::to_string(signal) + " $$"},
+                      .directory = dir.path(),
+                      .limits = cores});
+    EXPECT_EQ(o.signal, signal) << sigabbrev_np(signal);
+    return o.coreDumped;
+  };
   // All at once: each waits at its prompt while the others start.
   struct Run {
     TempDir dir;
-    TerminalSession terminal{{.directory = dir.path()}};
+    TerminalSession terminal;
+    explicit Run(const std::vector<std::pair<int, rlim_t>>& limits)
+        : terminal({.directory = dir.path(),
+                    .environment = {support::sanitizerOptions("disable_coredump=0")},
+                    .limits = limits}) {}
   };
   std::vector<std::unique_ptr<Run>> runs;
-  for (std::size_t i = 0; i < std::size(signals); ++i) runs.push_back(std::make_unique<Run>());
+  for (std::size_t i = 0; i < std::size(signals); ++i) runs.push_back(std::make_unique<Run>(cores));
   for (std::size_t i = 0; i < runs.size(); ++i) {
     TerminalSession& t = runs[i]->terminal;
     const char* name = sigabbrev_np(signals[i]);
@@ -119,6 +136,8 @@ TEST(Termination, EveryEndingSignalPutsTheTerminalBackAndEndsAsTheSignalWould) {
     TerminalSession& t = runs[i]->terminal;
     const char* name = sigabbrev_np(signals[i]);
     EXPECT_EQ(t.wait(), 128 + signals[i]) << name;
+    EXPECT_EQ(t.ending().signal, signals[i]) << name << ": ended by the signal itself";
+    EXPECT_EQ(t.ending().coreDumped, shellLeavesACore(signals[i])) << name << ": a core";
     EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << name;
   }
 }
@@ -203,6 +222,34 @@ TEST(Termination, SettingsChangedWhileStoppedAreTheOnesPutBack) {
   t.type("\r");
   EXPECT_EQ(t.wait(), 0);
   EXPECT_TRUE(support::sameSettings(t.settings(), changed));
+}
+
+TEST(Termination, AContinueTakesRawModeAgainAfterTheShellResetTheTerminal) {
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path()});
+  ASSERT_TRUE(t.waitForPrompt());
+  // Stopped where it cannot put the terminal back; the shell does, as shells
+  // do for every job that stops.
+  ASSERT_TRUE(t.stop(SIGSTOP));
+  t.changeSettings(t.initialSettings());
+  t.signal(SIGCONT);
+  ASSERT_TRUE(t.waitFor([&] { return !support::sameSettings(t.settings(), t.initialSettings()); }));
+  t.type(
+      "ab\x7f"
+      "c\r");
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_EQ(t.row(1), "ac");
+  EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings()));
+}
+
+TEST(Termination, KeysTypedAfterEnterAreLeftForTheShell) {
+  const TempDir dir;
+  TerminalSession t({.directory = dir.path()});
+  ASSERT_TRUE(t.waitForPrompt());
+  t.type("x\rls\r");  // typed together: the program ends before the second line is read
+  EXPECT_EQ(t.wait(), 0);
+  EXPECT_EQ(t.row(1), "x");
+  EXPECT_EQ(t.unreadInput(), "ls\r");
 }
 
 TEST(Termination, AContinueDuringTheLastRestoreLeavesTheTerminalRestored) {

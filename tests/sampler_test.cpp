@@ -137,15 +137,39 @@ TEST(Program, EndOfInputEndsTheWaitAndAClosedInputToo) {
   }
 }
 
+TEST(Program, WithoutATerminalTheLineIsInTheLocalesEncoding) {
+  struct Case {
+    const char* lang;  // none of them installed but C.UTF-8
+    const char* line;
+  };
+  const Case cases[] = {
+      {"ru_RU.KOI8-R", "\xE6\xC1\xCA\xCC Graphic.GRF \xDA\xC1\xD0\xCF\xCC\xCE\xC5\xCE!\n"},
+      {"ru_RU.CP866", "\x94\xA0\xA9\xAB Graphic.GRF \xA7\xA0\xAF\xAE\xAB\xAD\xA5\xAD!\n"},
+      {"C.UTF-8", "Файл Graphic.GRF заполнен!\n"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    const Outcome o =
+        support::run({.directory = dir.path(),
+                      .environment = {{"LC_ALL", ""}, {"LC_CTYPE", ""}, {"LANG", c.lang}}});
+    EXPECT_EQ(o.exitStatus, 0) << c.lang;
+    EXPECT_EQ(o.standardError, c.line) << c.lang;
+  }
+}
+
 TEST(Program, BreakWithoutATerminal) {
   const TempDir dir;
-  // Standard input that never ends; the interrupt comes while the program waits.
+  // Standard input that never ends; the interrupt comes once the completion
+  // line is out, while the program waits.
   const std::string script =
-      "mkfifo in || exit 1; (sleep 0.5; kill -INT $$) & exec " + support::programPath() + " 0<>in";
+      "mkfifo in || exit 1; "
+      "(until grep -qs '!' err; do sleep 0.01; done; kill -INT $$) & "
+      "exec " +
+      support::programPath() + " 0<>in 2>err";
   const Outcome o = support::run({.argv = {"sh", "-c", script}, .directory = dir.path()});
   EXPECT_EQ(o.exitStatus, 255);
   EXPECT_EQ(o.standardOutput, "");
-  EXPECT_EQ(o.standardError, "Файл Graphic.GRF заполнен!\n^C\n");
+  EXPECT_EQ(support::readFile(dir / "err"), "Файл Graphic.GRF заполнен!\n^C\n");
 }
 
 TEST(Program, SurvivesAnInterruptedWrite) {

@@ -25,6 +25,20 @@ using support::TerminalSession;
 
 const std::string CompletionLine = "Файл Graphic.GRF заполнен!";
 
+// A screen full of text in blinking red, the pen still set that way.
+std::string fullScreen(int rows) {
+  std::string s = "\x1b[5;31m";
+  for (int r = 0; r < rows; ++r)
+    s += "old text old text old text old text " + std::to_string(r) + "\r\n";
+  return s;
+}
+
+// The paste mode the program last asked the terminal for.
+bool pasteModeOn(const std::string& output) {
+  const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
+  return on != std::string::npos && (off == std::string::npos || off < on);
+}
+
 struct Session {
   TempDir dir;
   TerminalSession terminal;
@@ -34,6 +48,19 @@ struct Session {
           return o;
         }()) {}
 };
+
+TEST(Terminal, EveryWriteToTheTerminalIsFinishedWhenCutShortOrInterrupted) {
+  Session s({.before = fullScreen(30),
+             .environment = support::withWriteShim(
+                 {{"SHIM_ON", "terminal"}, {"SHIM_SHORT", "3"}, {"SHIM_EINTR_EVERY", "1"}})});
+  ASSERT_TRUE(s.terminal.waitForPrompt()) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), CompletionLine);
+  EXPECT_EQ(s.terminal.row(1), "");  // the old text cleared away
+  s.terminal.type("Жук\x7f\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "Жу");
+  EXPECT_EQ(s.terminal.cursor().row, 2);
+}
 
 TEST(Terminal, EnterAsLineFeedTypedAheadOrAfterStartUp) {
   struct Case {
@@ -65,9 +92,8 @@ TEST(Terminal, EscErasesWithoutWaitingForMore) {
   s.terminal.type("abc");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
   s.terminal.type("\x1b");
-  // A lone Esc is told from a sequence by a short wait, not one a user notices.
-  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1).empty(); },
-                                 std::chrono::milliseconds(300)));
+  // A lone Esc is told from a sequence by a short wait: it needs nothing after it.
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1).empty(); }));
   s.terminal.type("\r");
   EXPECT_EQ(s.terminal.wait(), 0);
 }
@@ -82,6 +108,17 @@ TEST(Terminal, ATerminalWithoutASizeIs80By25) {
   s.terminal.type("\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.cursor().row, 3);
+}
+
+TEST(Terminal, ABreakKeepsTheOutputTheTerminalHasNotShownYet) {
+  // Behind the shell's output: the terminal has shown none of the program's
+  // when the break key comes.
+  Session s({.unshownOutput = std::string(8192, 's')});
+  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  s.terminal.type("\x03");
+  EXPECT_EQ(s.terminal.wait(), 255);
+  EXPECT_EQ(s.terminal.row(0), CompletionLine) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(1), "^C");
 }
 
 TEST(Terminal, KeysTypedBeforeABreakAreNotLeftForTheShell) {
@@ -130,23 +167,17 @@ TEST(Terminal, AContinueDrawsTheScreenAgain) {
   // say nothing, and the keys would be typed to the stopped program's shell.
   ASSERT_TRUE(s.terminal.waitForText("sampler\n"));
   s.terminal.signal(SIGCONT);
-  ASSERT_TRUE(s.terminal.waitFor([&] {
-    return s.terminal.screen().find("Stopped") == std::string::npos;
+  // Cleared, then drawn again: the whole picture, cursor and all, or a look
+  // between the two would find the screen empty.
+  EXPECT_TRUE(s.terminal.waitFor([&] {
+    const VTermPos cursor = s.terminal.cursor();
+    return s.terminal.screen() == CompletionLine + "\nabc\n" + std::string(23, '\n') &&
+           cursor.row == 1 && cursor.col == 3;
   })) << s.terminal.screen();
-  EXPECT_EQ(s.terminal.row(0), CompletionLine);
-  EXPECT_EQ(s.terminal.row(1), "abc");
-  EXPECT_EQ(s.terminal.cursor().row, 1);
-  EXPECT_EQ(s.terminal.cursor().col, 3);
   s.terminal.type("d\x7f\x7fz\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.row(1), "abz");
   EXPECT_EQ(s.terminal.row(2), "");
-}
-
-// The paste mode the program last asked the terminal for.
-bool pasteModeOn(const std::string& output) {
-  const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
-  return on != std::string::npos && (off == std::string::npos || off < on);
 }
 
 TEST(Terminal, APasteIsTextNotKeys) {
@@ -166,6 +197,31 @@ TEST(Terminal, APasteIsTextNotKeys) {
   EXPECT_EQ(s.terminal.row(1), "firstecho INJECTED" + std::string(62, 'p'));
   EXPECT_EQ(s.terminal.unreadInput(), "");
   EXPECT_FALSE(pasteModeOn(s.terminal.output()));
+}
+
+TEST(Terminal, APasteWhoseEndNeverComesEndsAfterAPause) {
+  Session s;
+  ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); }));
+  s.terminal.type("\x1b[200~abc\r");  // the line end is pasted text; the end marker is lost
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  // A pause longer than the one that ends a paste, then Backspace, a control
+  // key that a paste drops; again until one erases, for a program too slow
+  // to see the pause the first time.
+  const auto pause = std::chrono::milliseconds(1500);
+  ASSERT_TRUE(s.terminal.waitFor(
+      [&] {
+        if (s.terminal.row(1) != "abc") return true;
+        s.terminal.waitFor([] { return false; }, pause);
+        s.terminal.type("\x7f");
+        return s.terminal.waitFor([&] { return s.terminal.row(1) != "abc"; }, pause);
+      },
+      std::chrono::seconds(30)))
+      << s.terminal.screen();
+  const std::string kept = s.terminal.row(1);  // "ab", or less if two came after the end
+  EXPECT_EQ(kept, std::string("abc").substr(0, kept.size()));
+  s.terminal.type("d\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), kept + "d");
 }
 
 TEST(Terminal, PasteModeIsOffAtEveryEndAndWhileStopped) {

@@ -1,7 +1,11 @@
 #!/bin/sh
 # Makes the wine prefixes that the tests of the Windows program run in, once:
 # $1 for the user running the tests and, when that is root, $1-nobody for the
-# unprivileged runs (wine takes a prefix only from its owner).
+# unprivileged runs (wine takes a prefix only from its owner), with
+# $1-nobody-tmp as nobody's TMPDIR, where wine makes its server's directory:
+# the TMPDIR of the tests may be closed to others.
+#   windows_prefix.sh PREFIX stop   ends the wine servers of the prefixes, which
+#                                   would outlive the tests by a few seconds
 set -eu
 prefix=$1
 export WINEDEBUG=-all
@@ -19,10 +23,44 @@ make_prefix() {  # directory, then the command prefix that runs as its owner
   [ -f "$dir/system.reg" ] || { echo "wine made no prefix in $dir"; exit 1; }
 }
 
-make_prefix "$prefix"
-if [ "$(id -u)" -eq 0 ]; then
-  mkdir -p "$prefix-nobody"
-  chown 65534:65534 "$prefix-nobody"
-  make_prefix "$prefix-nobody" setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp
+as_nobody() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp TMPDIR="$prefix-nobody-tmp" "$@"
+}
+
+if [ "${2:-}" = stop ]; then
+  [ -f "$prefix/system.reg" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
+  if [ "$(id -u)" -eq 0 ] && [ -f "$prefix-nobody/system.reg" ]; then
+    as_nobody env WINEPREFIX="$prefix-nobody" wineserver -k 2>/dev/null || true
+  fi
+  exit 0
 fi
-echo "wine prefixes ready in $prefix"
+
+# Each prefix's wine server runs from here to the end of the Windows tests
+# (or five minutes after its last program), in a session of its own: started
+# by a test's program instead, it would be ended with that test's process
+# group, under the feet of the other tests' programs.
+serve() {  # directory, then the command prefix that runs as its owner
+  dir=$1
+  shift
+  "$@" env WINEPREFIX="$dir" wineserver -k 2>/dev/null || true
+  "$@" env WINEPREFIX="$dir" wineserver -w  # the one killed gone, not still ending
+  "$@" env WINEPREFIX="$dir" setsid wineserver -p300 </dev/null >/dev/null 2>&1
+}
+
+make_prefix "$prefix"
+serve "$prefix"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$prefix-nobody" "$prefix-nobody-tmp"
+  chown 65534:65534 "$prefix-nobody" "$prefix-nobody-tmp"
+  chmod 700 "$prefix-nobody-tmp"
+  make_prefix "$prefix-nobody" as_nobody
+  serve "$prefix-nobody" as_nobody
+fi
+# A Russian locale beside them (for LOCPATH), where wine takes code pages
+# 1251 and 866 and its Russian messages from: the machine may have none.
+if [ ! -f "$prefix-locale/ru_RU.UTF-8/LC_CTYPE" ] && command -v localedef >/dev/null 2>&1; then
+  mkdir -p "$prefix-locale"
+  localedef -i ru_RU -f UTF-8 "$prefix-locale/ru_RU.UTF-8" ||
+    echo "no Russian locale in $prefix-locale: the tests that need it are skipped"
+fi
+echo "wine prefixes ready in $prefix, their servers running"

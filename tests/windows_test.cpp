@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "tests/console_hosts.hpp"
@@ -56,10 +57,13 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
     int ioResult;
   };
   const Case cases[] = {
-      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},  // as they are
-      {112, 101}, {39, 101},                                  // disk full, handle disk full
-      {19, 150},  {21, 152}, {29, 160}, {31, 162},            // device errors: 131 more
-      {0, 162},   {32, 162}, {87, 162}, {1000, 162},          // unknown: general failure
+      {2, 2},     {3, 3},    {4, 4},    {5, 5},      {6, 6},     // as they are
+      {112, 101}, {39, 101},                                     // disk full, handle disk full
+      {19, 150},  {20, 151}, {21, 152}, {22, 153},   {23, 154},  // device errors, from
+      {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
+      {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
+      {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
+      {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
@@ -77,15 +81,35 @@ TEST(WindowsHost, CharacterSetsByCodePage) {
   };
   const Case cases[] = {
       {"UTF-8", "CP866", "D0A4D0B0", "94A0"},  // Фа
-      {"CP866", "UTF-8", "94A0", "D0A4D0B0"},    {"UTF-8", "KOI8-R", "D0A4", "E6"},
-      {"UTF-8", "UTF-32LE", "D0A4", "24040000"}, {"KOI8-R", "UTF-32LE", "E6", "24040000"},
+      {"CP866", "UTF-8", "94A0", "D0A4D0B0"},
+      {"UTF-8", "KOI8-R", "D0A4", "E6"},
+      {"UTF-8", "UTF-32LE", "D0A4", "24040000"},
+      {"KOI8-R", "UTF-32LE", "E6", "24040000"},
       {"UTF-8", "ISO-8859-1", "D0A4", "failed"},  // no Cyrillic there
       {"UTF-8", "CP866", "FF", "failed"},         // not UTF-8
       {"UTF-8", "no-such-set", "41", "failed"},
+      // UTF-8 of four bytes is two UTF-16 units; surrogates and overlong forms are no UTF-8.
+      {"UTF-8", "UTF-32LE", "F09F9880", "00F60100"},
+      {"UTF-32LE", "UTF-8", "00F60100", "F09F9880"},
+      {"UTF-8", "CP866", "EDA080", "failed"},
+      {"UTF-8", "CP866", "C0AF", "failed"},
+      {"UTF-8", "CP866", "D0", "failed"},  // cut short
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"convert", c.from, c.to, c.in}), std::string(c.out) + "\r\n")
         << c.from << " -> " << c.to << " " << c.in;
+}
+
+TEST(WindowsHost, EveryNameSurvivesTheWayThroughUtf8) {
+  SKIP_WITHOUT_WINE();
+  const std::pair<const char*, const char*> cases[] = {
+      {"0046D83DDE00", "46F09F9880 0046D83DDE00"},  // a pair: one character of four bytes
+      {"0041D800", "41EDA080 0041D800"},            // a lone first half, as Windows names allow
+      {"DC000041", "EDB08041 DC000041"},            // a lone second half
+      {"DBFFDC00", "F48FB080 DBFFDC00"},            // U+10FC00, not two halves
+  };
+  for (const auto& [units, expected] : cases)
+    EXPECT_EQ(hostCheck({"name", units}), std::string(expected) + "\r\n") << units;
 }
 
 // ----------------------------------------------------------------------------
@@ -192,6 +216,187 @@ TEST(WindowsGrfdump, ChecksTheFileOfARun) {
   EXPECT_EQ(bad.exitStatus, 2);
 }
 
+// ----------------------------------------------------------------------------
+// grfdump.exe as the Linux build: names beyond the code page, wildcards,
+// system texts, line ends.
+// ----------------------------------------------------------------------------
+
+Outcome grfdumpExe(const TempDir& dir, const std::vector<std::string>& arguments,
+                   const support::Environment& environment = {}) {
+  std::vector<std::string> argv = {support::windowsGrfdumpPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return support::run(
+      {.argv = argv, .windows = true, .directory = dir.path(), .environment = environment});
+}
+
+Outcome grfdumpLinux(const TempDir& dir, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {support::grfdumpPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return support::run({.argv = argv, .directory = dir.path()});
+}
+
+// Wine with a Russian locale: ANSI code page 1251, OEM 866, Russian system
+// messages; nullopt where no such locale could be made beside the prefix.
+std::optional<support::Environment> russian() {
+  for (const auto& [name, value] : support::wineEnvironment(false)) {
+    const fs::path locale = value + "-locale";
+    if (name == "WINEPREFIX" && fs::exists(locale / "ru_RU.UTF-8" / "LC_CTYPE"))
+      return support::Environment{{"LOCPATH", locale.string()}, {"LC_ALL", "ru_RU.UTF-8"}};
+  }
+  return std::nullopt;
+}
+
+const char* const NoRussian =
+    "the cases under code page 1251 need a Russian locale beside the wine prefix "
+    "(Debian: locales)";
+
+void expectSame(const Outcome& windows, const Outcome& linux, const std::string& what) {
+  EXPECT_EQ(windows.exitStatus, linux.exitStatus) << what << ": " << windows.standardError;
+  EXPECT_EQ(windows.standardOutput, linux.standardOutput) << what;
+  EXPECT_EQ(windows.standardError, linux.standardError) << what;
+}
+
+TEST(WindowsGrfdump, NamesBeyondTheCodePageOpenAndShowAsOnLinux) {
+  SKIP_WITHOUT_WINE();
+  const auto ru = russian();
+  const std::string deep = std::string(130, 'x') + "/" + std::string(130, 'y') + "/";
+  struct Case {
+    std::string name;
+    bool russian;  // under code page 1251
+  };
+  const Case cases[] = {
+      {"Файл.GRF", false},            // no ANSI character for any letter
+      {"日本 x.GRF", false},          // nor here, with a space
+      {"café.GRF", true},             // best fit would make it cafe.GRF, another file
+      {deep + "Длинный.GRF", false},  // longer than MAX_PATH
+  };
+  for (const Case& c : cases) {
+    if (c.russian && !ru) continue;  // said below
+    const TempDir dir;
+    fs::create_directories((dir / c.name).parent_path());
+    support::writeFile(dir / c.name, expected());
+    support::writeFile(dir / "cafe.GRF", "decoy");
+    const support::Environment environment = c.russian ? *ru : support::Environment{};
+    for (const char* mode : {"--check", "--svg"}) {
+      const Outcome o = grfdumpExe(dir, {mode, c.name}, environment);
+      expectSame(o, grfdumpLinux(dir, {mode, c.name}), std::string(mode) + " " + c.name);
+      EXPECT_NE(o.standardOutput.find(c.name), std::string::npos) << c.name;
+    }
+  }
+  if (!ru) GTEST_SKIP() << NoRussian;
+}
+
+TEST(WindowsGrfdump, SystemTextsAreUtf8LikeTheRest) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  Outcome o = grfdumpExe(dir, {"Нет.GRF"});
+  EXPECT_EQ(o.exitStatus, 2);
+  EXPECT_EQ(o.standardError, "grfdump: Нет.GRF: File not found.\n");  // one line end, LF
+  if (const auto ru = russian()) {
+    o = grfdumpExe(dir, {"Нет.GRF"}, *ru);
+    EXPECT_EQ(o.standardError, "grfdump: Нет.GRF: Файл не найден.\n");
+  } else {
+    GTEST_SKIP() << NoRussian;
+  }
+}
+
+TEST(WindowsGrfdump, WildcardsMatchSortedAndAPatternOfNothingIsAMissingFile) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF"}) {
+    fs::create_directories((dir / name).parent_path());
+    support::writeFile(dir / name, expected());
+  }
+  support::writeFile(dir / "other.GRF", "not matched");
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> names;  // as the shell of the Linux build expands it
+  };
+  const Case cases[] = {
+      {"lin*.GRF", {"lin1.GRF", "lin10.GRF", "lin2.GRF"}},
+      {"lin?.GRF", {"lin1.GRF", "lin2.GRF"}},
+      {"sub/*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},  // the directory as given
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> expanded = {"--check"};
+    expanded.insert(expanded.end(), c.names.begin(), c.names.end());
+    expectSame(grfdumpExe(dir, {"--check", c.pattern}), grfdumpLinux(dir, expanded), c.pattern);
+  }
+  const Outcome none = grfdumpExe(dir, {"--check", "nothing*.GRF"});
+  EXPECT_EQ(none.exitStatus, 2);
+  EXPECT_EQ(none.standardOutput, "");
+  EXPECT_EQ(none.standardError, "grfdump: nothing*.GRF: File not found.\n");
+}
+
+TEST(WindowsGrfdump, DirectoriesAndTextEndsAsOnLinux) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  fs::create_directory(dir / "dir");
+  support::writeFile(dir / "copied.txt", "1\r\n2\r\n\x1A");  // as copy /a writes it
+  support::writeFile(dir / "cut.txt", "1\n\x1A\n3\n");       // nothing read after the end
+  support::writeFile(dir / "bad.txt", "1\nx\x1A\n");         // not at the start of a line
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::size_t records;  // written to standard output by -r
+  };
+  const Case cases[] = {
+      {{"--csv", "dir"}, 2, 0},
+      {{"dir"}, 2, 0},
+      {{"--check", "dir"}, 2, 0},
+      {{"-r", "copied.txt"}, 0, 2},
+      {{"-r", "cut.txt", "copied.txt"}, 0, 3},
+      {{"-r", "bad.txt"}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome windows = grfdumpExe(dir, c.arguments);
+    expectSame(windows, grfdumpLinux(dir, c.arguments), c.arguments.back());
+    EXPECT_EQ(windows.exitStatus, c.status) << c.arguments.back();
+    if (c.arguments[0] == "-r") {
+      EXPECT_EQ(windows.standardOutput.size(), 6 * c.records) << c.arguments.back();
+    }
+  }
+}
+
+TEST(WindowsGrfdump, AFileHeldByAnotherProgramIsASharingViolation) {
+  SKIP_WITHOUT_WINE();
+  const std::string holder =
+      (fs::path(support::windowsHelperPath()).parent_path() / "hold_file.exe").string();
+  const TempDir dir;
+  const Outcome sampler = support::run(
+      {.argv = {holder, "Graphic.GRF", support::windowsPath(support::windowsProgramPath())},
+       .windows = true,
+       .directory = dir.path()});
+  EXPECT_EQ(sampler.exitStatus, 163);
+  EXPECT_EQ(sampler.standardOutput, "Runtime error 163 at 0000:004A.\r\n");
+
+  const Outcome reader =
+      support::run({.argv = {holder, "Graphic.GRF",
+                             support::windowsPath(support::windowsGrfdumpPath()), "Graphic.GRF"},
+                    .windows = true,
+                    .directory = dir.path()});
+  EXPECT_EQ(reader.exitStatus, 2);
+  EXPECT_EQ(reader.standardError, "grfdump: Graphic.GRF: Sharing violation.\n");
+}
+
+TEST(WindowsGrfdump, AReaderThatGoesAwayEndsItQuietly) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += expected();  // far more listing than a pipe holds
+  support::writeFile(dir / "many.GRF", many);
+  std::string command = "{";
+  for (const std::string& word : support::windowsCommand(support::windowsGrfdumpPath()))
+    command += " '" + word + "'";
+  command += " many.GRF 2>error; echo $? >status; } | head -c 1 >/dev/null";
+  const Outcome o = support::run({.argv = {"sh", "-c", command},
+                                  .directory = dir.path(),
+                                  .environment = support::wineEnvironment(false)});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(support::readFile(dir / "status"), "2\n");  // as the Linux build: output failed
+  EXPECT_EQ(support::readFile(dir / "error"), "");
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------------------
@@ -275,6 +480,140 @@ TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
     }
     EXPECT_EQ(support::readFile(out / "stdout"), c.report) << c.name;
     expectModesPutBack(dir, c.name);
+  }
+}
+
+}  // namespace console_cases
+
+namespace console_cases {
+
+// The command line that runs grfdump.exe with `arguments`, for the helper's --run.
+std::string grfdumpCommand(const std::string& arguments) {
+  return "\"" + support::windowsPath(support::windowsGrfdumpPath()) + "\" " + arguments;
+}
+
+TEST(WindowsConsole, GrfdumpShowsItsTextWhateverTheCodePage) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  support::writeFile(dir / "Файл.GRF", expected());
+  // The plot as the Linux build draws it, 80 columns wide.
+  const Outcome linux = support::run({.argv = {support::grfdumpPath(), "--plot", "Файл.GRF"},
+                                      .directory = dir.path(),
+                                      .environment = {{"COLUMNS", "80"}, {"LC_ALL", "C.UTF-8"}}});
+  ASSERT_EQ(linux.exitStatus, 0);
+  for (const char* codePage : {"437", "866", "65001"}) {
+    TerminalSession check(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("--check Файл.GRF")}});
+    EXPECT_EQ(check.wait(), 0) << codePage;
+    EXPECT_TRUE(check.row(0).starts_with("Файл.GRF: 1260 of 1260 records are ")) << codePage << "\n"
+                                                                                 << check.screen();
+
+    // Messages, names in them, and typed text come as they are too.
+    TerminalSession missing(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("Нет.GRF")}});
+    EXPECT_EQ(missing.wait(), 2) << codePage;
+    EXPECT_EQ(missing.row(0), "grfdump: Нет.GRF: File not found.") << codePage;
+
+    TerminalSession typed({.directory = dir.path(),
+                           .windows = true,
+                           .helper = {"--code-page", codePage, "--keys-when", "keys-now", "Фа\\r",
+                                      "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(typed.waitFor([&] { return (typed.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(typed.wait(), 2) << codePage;
+    EXPECT_EQ(typed.row(0), "Фа") << codePage;
+    EXPECT_EQ(typed.row(1),
+              "grfdump: standard input:1: 'Фа' is no record, listing line or decimal number")
+        << codePage << "\n"
+        << typed.screen();
+    fs::remove(dir / "keys-now");
+
+    TerminalSession plot(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--code-page", codePage, "--run", grfdumpCommand("--plot Файл.GRF")}});
+    EXPECT_EQ(plot.wait(), 0) << codePage;
+    std::istringstream lines(linux.standardOutput);
+    int row = 0;
+    for (std::string line; std::getline(lines, line); ++row) {
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      EXPECT_EQ(plot.row(row), line) << codePage << ", row " << row << "\n" << plot.screen();
+    }
+  }
+}
+
+TEST(WindowsConsole, TextWrittenInPiecesShowsWholeCharacters) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    std::vector<std::string> pieces;  // one write each, in hex
+    const char* shown;
+  };
+  const Case cases[] = {
+      {{"D0", "A4D0", "B0"}, "Фа"},  // a character cut between two writes, twice
+      {{"41FF42", "E2", "A0", "80"}, "A\uFFFDB\u2800"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    std::string command = "\"" + support::windowsPath(support::windowsHostCheckPath()) + "\" write";
+    for (const std::string& piece : c.pieces) command += " " + piece;
+    TerminalSession t({.directory = dir.path(), .windows = true, .helper = {"--run", command}});
+    EXPECT_EQ(t.wait(), 0);
+    EXPECT_EQ(t.row(0), c.shown) << t.screen();
+  }
+}
+
+TEST(WindowsConsole, CtrlZEnterEndsGrfdumpReadingTheConsole) {
+  SKIP_WITHOUT_WINE();
+  {
+    const TempDir dir;
+    TerminalSession t(
+        {.directory = dir.path(),
+         .standardOutput = dir / "made.GRF",
+         .windows = true,
+         .helper = {"--keys-when", "keys-now", "0.5\\r\\z\\r", "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(t.wait(), 0) << t.screen();
+    EXPECT_EQ(support::readFile(dir / "made.GRF").size(), 6u);
+  }
+  {
+    // The end of the input for every reader: no bytes at all here.
+    const TempDir dir;
+    TerminalSession t(
+        {.directory = dir.path(),
+         .windows = true,
+         .helper = {"--keys-when", "keys-now", "\\z\\r", "--run", grfdumpCommand("")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    support::writeFile(dir / "keys-now", "");
+    EXPECT_EQ(t.wait(), 2);
+    EXPECT_TRUE(t.waitForText("grfdump: standard input: empty file")) << t.screen();
+  }
+}
+
+TEST(WindowsConsole, KeysOfTheWindowsConsole) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    const char* name;
+    const char* keys;  // as console_helper.exe takes them
+    const char* line;  // the line shown when Enter ends it
+  };
+  const Case cases[] = {
+      // Esc erases the line at once: the key right behind it is a key of its own.
+      {"Esc", "ab\\ec\\r", "c"},
+      {"Esc, Esc", "ab\\e\\ec\\r", "c"},
+      // The character of Alt and the keypad comes as Alt is let go.
+      {"Alt+numpad", "a\\a0444\\a0416\\r", "aфЖ"},
+  };
+  for (const Case& c : cases) {
+    Session s({.helper = {"--keys-when", "keys-now", c.keys}});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name << "\n" << s.terminal.screen();
+    support::writeFile(s.dir / "keys-now", "");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+    EXPECT_EQ(s.terminal.row(1), c.line) << c.name << "\n" << s.terminal.screen();
   }
 }
 

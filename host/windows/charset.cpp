@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "host/windows/utf16.hpp"
+
 namespace host {
 
 namespace {
@@ -55,6 +57,7 @@ bool toWide(UINT from, std::string_view in, std::wstring& wide) {
     }
     return true;
   }
+  if (from == CP_UTF8) return windows::toUtf16(in, wide);
   if (in.empty()) return true;
   const int size = static_cast<int>(in.size());
   const int n = ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
@@ -75,18 +78,16 @@ bool fromWide(UINT to, const std::wstring& wide, std::string& out) {
     }
     return true;
   }
+  if (to == CP_UTF8) return windows::toUtf8(wide, out);
   if (wide.empty()) return true;
   const int size = static_cast<int>(wide.size());
-  // UTF-8 takes no default character and no flag for one.
   BOOL usedDefault = FALSE;
-  BOOL* const approximated = to == CP_UTF8 ? nullptr : &usedDefault;
-  const DWORD flags = to == CP_UTF8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
-  const int n =
-      ::WideCharToMultiByte(to, flags, wide.data(), size, nullptr, 0, nullptr, approximated);
+  const int n = ::WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                      nullptr, &usedDefault);
   if (n == 0) return false;
   out.resize(static_cast<std::size_t>(n));
-  if (::WideCharToMultiByte(to, flags, wide.data(), size, out.data(), n, nullptr, approximated) !=
-      n)
+  if (::WideCharToMultiByte(to, WC_NO_BEST_FIT_CHARS, wide.data(), size, out.data(), n, nullptr,
+                            &usedDefault) != n)
     return false;
   return !usedDefault;  // a character with no counterpart is a failure
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "host/windows/handles.hpp"
+#include "host/windows/names.hpp"
 
 namespace host {
 
@@ -21,7 +22,8 @@ IoResult systemError(HostError hostError, FileCall) noexcept {
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return error::DiskWriteError;
     // Write-protected, unknown unit, not ready, ... write fault, read fault,
-    // general failure: the device error codes 0 to 12.
+    // general failure, sharing and lock violation, wrong disk: the device
+    // error codes 0 to 15.
     case ERROR_WRITE_PROTECT:
     case ERROR_BAD_UNIT:
     case ERROR_NOT_READY:
@@ -35,23 +37,21 @@ IoResult systemError(HostError hostError, FileCall) noexcept {
     case ERROR_WRITE_FAULT:
     case ERROR_READ_FAULT:
     case ERROR_GEN_FAILURE:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRONG_DISK:
       return static_cast<IoResult>(error::WriteProtected + (hostError - ERROR_WRITE_PROTECT));
     default: return error::GeneralFailure;
   }
 }
 
 Created createFile(const char* name) noexcept {
-  // The program's names are UTF-8; one the system could not take is a path
-  // that cannot be found.
-  wchar_t wide[MAX_PATH + 1];
-  if (::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, name, -1, wide, MAX_PATH + 1) == 0)
-    return {-1, error::PathNotFound};
-
   // A new file or an existing one cut to zero length, with ordinary
   // attributes, readable by others while it is written, not inherited by
   // programs this one starts.
-  const HANDLE file = ::CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(windows::systemName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return {-1, systemError(static_cast<int>(::GetLastError()), FileCall::Create)};
   return {windows::programHandle(file), error::None};

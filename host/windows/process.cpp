@@ -1,14 +1,45 @@
 #include "host/process.hpp"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "host/stream.hpp"
+#include "host/windows/names.hpp"
+#include "host/windows/utf16.hpp"
 
 namespace host {
 
 namespace {
+
+// The names that wildcard word `word` matches, with the word's directory
+// part before them, sorted; none when nothing matches. The shell leaves
+// wildcards to the program here.
+std::vector<std::string> matching(std::wstring_view word) {
+  const std::size_t cut = word.find_last_of(L"\\/:");
+  const std::wstring_view directory = word.substr(0, cut == word.npos ? 0 : cut + 1);
+  if (word.find_first_of(L"*?", directory.size()) == word.npos) return {};
+
+  std::vector<std::string> names;
+  const std::string prefix = windows::toUtf8(directory);
+  WIN32_FIND_DATAW found;
+  const HANDLE search =
+      ::FindFirstFileExW(windows::systemName(windows::toUtf8(word)).c_str(), FindExInfoBasic,
+                         &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(prefix + windows::toUtf8(name));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 void writeUnchecked(int handle, const char* data, std::size_t size) {
   [[maybe_unused]] const StreamError ignored =
@@ -16,6 +47,26 @@ void writeUnchecked(int handle, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+std::vector<std::string> arguments(int, char**) {
+  // main's argv is in the ANSI code page, which cannot say every name and
+  // maps some onto others (café onto cafe): the command line as the system
+  // keeps it instead.
+  int count = 0;
+  wchar_t** const words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  if (words == nullptr) return result;
+  for (int i = 1; i < count; ++i) {
+    std::vector<std::string> names = matching(words[i]);
+    if (names.empty()) {
+      result.push_back(windows::toUtf8(words[i]));
+    } else {
+      result.insert(result.end(), names.begin(), names.end());
+    }
+  }
+  ::LocalFree(words);
+  return result;
+}
 
 void ensureStandardHandles() noexcept {
   // Nothing to do: a file this program opens never takes the place of a

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "host/installed_handlers.hpp"
 #include "host/terminal.hpp"
 #include "host/windows/break_event.hpp"
 
@@ -12,10 +13,9 @@ namespace {
 struct SignalState {
   volatile LONG interrupt = 0;                         // the pending break
   HANDLE wake = nullptr;                               // set with it, for the console's wait
-  FaultHandler onDivideFault = nullptr;                // called for a divide fault
+  InstalledHandlers handlers;                          // in place or not, with the divide action
   LPTOP_LEVEL_EXCEPTION_FILTER savedFilter = nullptr;  // the exception filter before ours
   UINT savedErrorMode = 0;                             // how the system reported device errors
-  bool installed = false;                              // the program's handlers are in place
 };
 SignalState state;
 
@@ -40,8 +40,8 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
   if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO &&
-      state.onDivideFault != nullptr)
-    state.onDivideFault();  // does not return
+      state.handlers.onDivideFault != nullptr)
+    state.handlers.onDivideFault();  // does not return
   return state.savedFilter != nullptr ? state.savedFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -52,9 +52,7 @@ HANDLE breakEvent() noexcept { return state.wake; }
 }  // namespace windows
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
-  if (state.installed) return;
-  state.installed = true;
-  state.onDivideFault = onDivideFaultHandler;
+  if (!state.handlers.install(onDivideFaultHandler)) return;
   if (state.wake == nullptr) state.wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   // Device-level failures come back from the file call as its error instead
@@ -67,11 +65,10 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
 void endJobControl() noexcept {}  // no stop and continue on this host
 
 void restoreSignalHandlers() noexcept {
-  if (!state.installed) return;
+  if (!state.handlers.restore()) return;
   ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
   ::SetUnhandledExceptionFilter(state.savedFilter);
   ::SetErrorMode(state.savedErrorMode);
-  state.installed = false;
 }
 
 bool interruptPending() noexcept { return state.interrupt != 0; }

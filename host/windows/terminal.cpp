@@ -5,7 +5,9 @@
 #include "host/process.hpp"
 #include "host/signals.hpp"
 #include "host/windows/break_event.hpp"
+#include "host/windows/console_text.hpp"
 #include "host/windows/handles.hpp"
+#include "host/windows/utf16.hpp"
 
 namespace host {
 
@@ -22,11 +24,13 @@ struct ConsoleState {
   DWORD savedInputMode = 0;              // the keyboard's mode as the program found it
   DWORD savedOutputMode = 0;             // the screen's mode as the program found it
   WORD savedAttribute = 0;               // the attribute the console wrote text in before
-  WORD attribute = 0x07;  // the text attribute: under the cursor at start-up, not blinking
-  char pending[4] = {};   // UTF-8 bytes of the last character typed
-  int pendingLength = 0;  // how many of them there are
-  int pendingNext = 0;    // the next one to hand out
-  int repeats = 0;        // more of the same key to come (a key held down)
+  WORD attribute = 0x07;      // the text attribute: under the cursor at start-up, not blinking
+  char pending[4] = {};       // UTF-8 bytes of the last character typed
+  int pendingLength = 0;      // how many of them there are
+  int pendingNext = 0;        // the next one to hand out
+  int repeats = 0;            // more of the same key to come (a key held down)
+  bool escapeAlone = false;   // the Esc key was handed out: no sequence follows it
+  windows::ConsoleTail tail;  // of a character the last write ended in the middle of
 };
 ConsoleState state;
 
@@ -55,17 +59,20 @@ bool isCursorOrFunctionKey(WORD key) {
 
 // A character of the BMP as the UTF-8 bytes a terminal would send.
 void setPending(wchar_t c) {
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, &c, 1, state.pending,
-                                      static_cast<int>(sizeof state.pending), nullptr, nullptr);
-  state.pendingLength = n > 0 ? n : 0;
+  const std::string bytes = windows::toUtf8({&c, 1});
+  state.pendingLength = 0;
+  for (const char b : bytes) state.pending[state.pendingLength++] = b;
   state.pendingNext = 0;
 }
 
-// Takes one key-down event: sets the bytes it stands for as pending, or
-// none for a key without a character.
+// Takes one key event: sets the bytes it stands for as pending, or none for
+// a key without a character. The console gives a character on the key-down
+// record, but that of Alt+numpad (and of a pasted character the keyboard
+// has no key for) on the key-up record of Alt.
 void takeKey(const KEY_EVENT_RECORD& key) {
   const WORD code = key.wVirtualKeyCode;
   const wchar_t unit = key.uChar.UnicodeChar;
+  if (!key.bKeyDown && !(code == VK_MENU && unit != 0)) return;
   wchar_t c = 0;
   if (code == VK_ESCAPE) {
     c = 0x1B;  // wine gives Esc no character, a console gives 27: the key decides
@@ -80,8 +87,12 @@ void takeKey(const KEY_EVENT_RECORD& key) {
   } else {
     c = unit;
   }
-  setPending(c);
   state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
+  setPending(c);
+  // Without virtual terminal input the console sends no sequences: an ESC
+  // is the Esc key, however it came.
+  state.escapeAlone = c == 0x1B;
+  if (state.escapeAlone) state.repeats = 0;  // a held Esc erases no more than one
 }
 
 bool nextPendingByte(std::uint8_t& byte) {
@@ -94,7 +105,10 @@ bool nextPendingByte(std::uint8_t& byte) {
   return true;
 }
 
-void dropPending() { state.pendingLength = state.pendingNext = state.repeats = 0; }
+void dropPending() {
+  state.pendingLength = state.pendingNext = state.repeats = 0;
+  state.escapeAlone = false;
+}
 
 // Milliseconds left until `deadline`; INFINITE without one.
 DWORD remaining(ULONGLONG deadline, bool limited) {
@@ -184,27 +198,7 @@ TerminalSize terminalSize() noexcept {
 }
 
 bool writeTerminal(std::string_view bytes) noexcept {
-  if (!isOpen()) return false;
-  // UTF-8 to UTF-16 a piece at a time, each piece ending on a character.
-  constexpr std::size_t Piece = 512;
-  wchar_t wide[Piece];
-  while (!bytes.empty()) {
-    std::size_t n = bytes.size() < Piece ? bytes.size() : Piece;
-    while (n < bytes.size() && n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
-    if (n == 0) n = bytes.size() < Piece ? bytes.size() : Piece;
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(n), wide,
-                                            static_cast<int>(Piece));
-    for (int done = 0; done < units;) {
-      DWORD written = 0;
-      if (!::WriteConsoleW(state.output, wide + done, static_cast<DWORD>(units - done), &written,
-                           nullptr) ||
-          written == 0)
-        return false;
-      done += static_cast<int>(written);
-    }
-    bytes.remove_prefix(n);
-  }
-  return true;
+  return isOpen() && windows::writeConsoleText(state.output, bytes, state.tail) == 0;
 }
 
 void clearTerminal() noexcept {
@@ -237,6 +231,12 @@ ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
   for (;;) {
     if (interruptPending()) return ReadResult::Interrupt;
     if (nextPendingByte(byte)) return ReadResult::Byte;
+    // The Esc key is a key of its own here, never the start of a sequence:
+    // a reader that waits to tell the two apart need not wait.
+    if (state.escapeAlone) {
+      state.escapeAlone = false;
+      if (limited) return ReadResult::Timeout;
+    }
 
     // The keyboard and the break, whichever comes first.
     const HANDLE wake = windows::breakEvent();
@@ -252,9 +252,7 @@ ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
     if (!::ReadConsoleInputW(state.input, &record, 1, &got)) return ReadResult::EndOfInput;
     if (got == 0) continue;
     switch (record.EventType) {
-      case KEY_EVENT:
-        if (record.Event.KeyEvent.bKeyDown) takeKey(record.Event.KeyEvent);
-        break;
+      case KEY_EVENT: takeKey(record.Event.KeyEvent); break;
       case WINDOW_BUFFER_SIZE_EVENT: return ReadResult::Resized;
       default: break;  // mouse, focus and menu events mean nothing here
     }

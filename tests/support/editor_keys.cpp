@@ -27,7 +27,7 @@ const std::vector<EditorKeys>& editorKeys() {
 
 void typeEditorKeys(TerminalSession& t, const EditorKeys& c) {
   const auto shown = [&] { return t.row(1) + t.row(2); };
-  ASSERT_TRUE(t.waitForPrompt()) << c.name;
+  ASSERT_TRUE(t.waitForPrompt()) << c.name << "\n" << t.screen();
   t.type(c.first);
   ASSERT_TRUE(t.waitFor([&] { return shown() == c.first; })) << c.name << ": " << shown();
   t.type(c.keys);

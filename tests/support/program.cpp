@@ -3,18 +3,20 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
-#include <thread>
 
 #include "tests/six_byte_oracle.hpp"
+#include "tests/support/children.hpp"
 
 namespace support {
 
@@ -50,20 +52,64 @@ std::vector<std::string> windowsCommand(const std::string& exe,
 }
 
 std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged) {
-  // Wine takes a prefix only from its owner: nobody has one of its own.
+  // Wine takes a prefix only from its owner: nobody has one of its own, and
+  // a directory of its own for wine's server, which wine makes in TMPDIR
+  // (ours may be closed to others).
   if (unprivileged && ::geteuid() == 0)
-    return {{"WINEPREFIX", WINE_PREFIX "-nobody"}, {"WINEDEBUG", "-all"}, {"HOME", "/tmp"}};
+    return {{"WINEPREFIX", WINE_PREFIX "-nobody"},
+            {"WINEDEBUG", "-all"},
+            {"HOME", "/tmp"},
+            {"TMPDIR", WINE_PREFIX "-nobody-tmp"}};
   return {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
 }
 
+std::pair<std::string, std::string> sanitizerOptions(const std::string& more) {
+  const char* given = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", (given != nullptr ? std::string(given) + ":" : "") + more};
+}
+
 Environment withWriteShim(Environment settings) {
-  settings.insert(settings.begin(),
-                  {{"LD_PRELOAD", shimPath()}, {"ASAN_OPTIONS", "verify_asan_link_order=0"}});
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  settings.insert(
+      settings.begin(),
+      {{"LD_PRELOAD", (preloaded != nullptr ? std::string(preloaded) + " " : "") + shimPath()},
+       sanitizerOptions("verify_asan_link_order=0")});
   return settings;
 }
 
+namespace {
+
+// Every directory from `path` up to the root lets others through.
+bool othersPassThrough(const std::filesystem::path& path) {
+  for (std::filesystem::path p = std::filesystem::absolute(path);; p = p.parent_path()) {
+    struct stat s {};
+    if (::stat(p.c_str(), &s) < 0 || (s.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path()) return true;
+  }
+}
+
+// Where the temporary directories go: TMPDIR, unless the tests run as root
+// and others cannot get through it (a private TMPDIR); the runs as nobody
+// could not enter them there. Then the build tree, which those runs reach
+// anyway: they run its programs.
+const std::filesystem::path& temporaryRoot() {
+  static const std::filesystem::path root = [] {
+    std::filesystem::path usual = std::filesystem::temp_directory_path();
+    if (::geteuid() != 0 || othersPassThrough(usual)) return usual;
+    std::filesystem::path own = TEST_TEMPORARY;
+    std::filesystem::create_directories(own);
+    std::filesystem::permissions(own, std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_exec);
+    return own;
+  }();
+  return root;
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "sampler-test-XXXXXX").string();
+  std::string pattern = (temporaryRoot() / "sampler-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
   std::filesystem::permissions(path_, std::filesystem::perms::all);  // nobody may write here too
@@ -130,9 +176,14 @@ namespace {
   ::_exit(127);
 }
 
+// A scratch file for one of the child's standard streams, not passed on to
+// anything else the child starts.
 int scratchFile(FILE*& f) {
   f = std::tmpfile();
-  return ::fileno(f);
+  if (f == nullptr) throw std::runtime_error("tmpfile failed");
+  const int fd = ::fileno(f);
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
 }
 
 std::string contents(FILE* f) {
@@ -149,33 +200,31 @@ std::string contents(FILE* f) {
 
 Outcome run(const Run& how) {
   FILE *inFile = nullptr, *outFile = nullptr, *errFile = nullptr;
-  int in = -1;
-  if (how.input) {
+  int in = how.standardInput;
+  if (in < 0 && how.input) {
     in = scratchFile(inFile);
     std::fwrite(how.input->data(), 1, how.input->size(), inFile);
     std::fflush(inFile);
     std::rewind(inFile);
   }
   const int out = scratchFile(outFile), err = scratchFile(errFile);
+  prepareChildren();
   const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    ::setsid();  // no controlling terminal: the console is headless
+    ::setsid();  // a group of its own, and no controlling terminal: the console is headless
+    registerGroup(::getpid());
     execChild(how, in, out, err);
   }
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  Child child(pid);
+  const bool ended = child.awaitEnd(std::chrono::steady_clock::now() + how.timeout).has_value();
+  const Ending ending = child.end();  // and what it left running in its group
   if (inFile != nullptr) std::fclose(inFile);
   Outcome o;
-  if (WIFEXITED(status)) o.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+  o.exitStatus = ending.exitStatus;
+  o.signal = ending.signal;
+  o.coreDumped = ending.coreDumped;
+  o.timedOut = !ended;
   o.standardOutput = contents(outFile);
   o.standardError = contents(errFile);
   return o;

@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,9 +24,12 @@ std::string shimPath();
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // The environment that runs a program with the write stand-in preloaded,
-// with the stand-in's settings (SHIM_FAIL_AT, SHIM_LOG, ...) added. The
-// sanitizers are told not to insist on being loaded first.
+// with the stand-in's settings (SHIM_FAIL_AT, SHIM_LOG, ...) added, after
+// whatever this process has preloaded itself. The sanitizers are told not to
+// insist on being loaded first.
 Environment withWriteShim(Environment settings);
+// ASAN_OPTIONS for a child: the ones this process was given, then `more`.
+std::pair<std::string, std::string> sanitizerOptions(const std::string& more);
 
 // The Windows build of the two programs, run under wine in a prefix of the
 // build tree (one of its own for the unprivileged user).
@@ -46,7 +50,9 @@ std::string windowsHostCheckPath();
 // `path` as the Windows program sees it: on wine's drive Z:, which is /.
 std::string windowsPath(const std::filesystem::path& path);
 
-// A fresh directory that anybody may enter, removed with all it holds.
+// A fresh directory that anybody may enter, removed with all it holds: in
+// TMPDIR, or in the build tree when the tests run as root and TMPDIR is
+// closed to others.
 class TempDir {
  public:
   TempDir();
@@ -63,22 +69,27 @@ class TempDir {
 struct Run {
   std::vector<std::string> argv;  // empty: the sampler itself
   bool windows = false;           // the Windows build under wine: argv, if any, runs under wine too
-  std::filesystem::path directory;                               // its current directory
-  std::optional<std::string> input = "\n";                       // standard input; nullopt: closed
+  std::filesystem::path directory;          // its current directory
+  std::optional<std::string> input = "\n";  // standard input; nullopt: closed
+  int standardInput = -1;  // >= 0: this descriptor is standard input instead (a socket, a pipe)
   std::vector<std::pair<std::string, std::string>> environment;  // added to ours
   std::vector<std::pair<int, rlim_t>> limits;                    // setrlimit before exec
   bool unprivileged = false;                                     // as nobody when we are root
   bool removeDirectoryFirst = false;  // start in a directory that is gone
+  std::chrono::seconds timeout{60};   // then killed, with its group
 };
 
 struct Outcome {
   int exitStatus = -1;  // -1 when ended by a signal
   int signal = 0;
+  bool coreDumped = false;  // the signal left a core
+  bool timedOut = false;    // killed after the run's time limit
   std::string standardOutput;
   std::string standardError;
 };
 
-// Runs it to its end (killed after 60 s, which fails the test).
+// Runs it to its end, in a process group and a session of its own (killed
+// after the time limit). Whatever it left running in its group is killed then.
 Outcome run(const Run& how);
 
 std::string readFile(const std::filesystem::path& path);

@@ -5,18 +5,157 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/support/program.hpp"
 #include "utf8/utf8.hpp"
 
 namespace support {
+
+namespace {
+
+// Reads exactly `size` bytes, false at an earlier end.
+bool readExactly(int fd, void* data, std::size_t size) {
+  auto* p = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::read(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The program, in a process group of its own made the terminal's foreground
+// group, as a shell with job control starts a job, so that a stop really
+// stops it.
+[[noreturn]] void runJob(const TerminalSession::Options& options, const sigset_t& before) {
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (!options.orphaned) ::setpgid(0, 0);
+  if (!options.background && !options.orphaned) {
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::signal(SIGTTOU, SIG_DFL);
+  }
+  for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
+  for (const auto& [resource, value] : options.limits) {
+    const rlimit limit{value, value};
+    ::setrlimit(resource, &limit);
+  }
+  if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
+  if (options.standardOutput) {
+    const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) ::_exit(126);
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::setenv("TERM", "xterm-256color", 1);
+  for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> argv = {programPath()};
+  if (options.windows) {
+    for (const auto& [name, value] : wineEnvironment(false))
+      ::setenv(name.c_str(), value.c_str(), 1);
+    argv = windowsCommand(windowsProgramPath());
+    if (!options.helper.empty()) {
+      std::vector<std::string> words = options.helper;
+      words.push_back(windowsPath(windowsProgramPath()));
+      argv = windowsCommand(windowsHelperPath(), words);
+    }
+  }
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  ::_exit(127);
+}
+
+// The session leader on the terminal `slave`, as the shell: starts the job,
+// sends its pid to `report`, waits for its end and then sends the input it
+// left unread. It leaves the job unreaped: once the leader has gone, the job
+// comes back to the test program, which sees its real end.
+// It takes requests as signals: SIGUSR1 brings the job to the foreground
+// (bringToForeground), SIGUSR2 gives the terminal to a group of its own
+// (takeTerminalAway); `control` holds them and SIGCHLD, blocked since
+// before the fork, for sigwait.
+[[noreturn]] void runSession(const TerminalSession::Options& options, int slave, int report,
+                             const sigset_t& control, const sigset_t& before) {
+  if (::login_tty(slave) < 0) ::_exit(125);
+  registerGroup(::getpid());
+  closeInheritedDescriptors(report);
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) runJob(options, before);
+  if (!options.orphaned) {
+    ::setpgid(job, job);  // as the job does itself, whichever comes first
+    registerGroup(job);
+  }
+  closeKeeper();
+  [[maybe_unused]] const auto told = ::write(report, &job, sizeof job);
+  pid_t other = -1;            // the foreground group of takeTerminalAway
+  ::signal(SIGTTOU, SIG_IGN);  // the leader sets the foreground group from any group
+  for (;;) {
+    siginfo_t info{};
+    const int r = ::waitid(P_PID, static_cast<id_t>(job), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (r == 0 && info.si_pid == job) break;
+    if (r < 0 && errno != EINTR) break;
+    int request = 0;
+    ::sigwait(&control, &request);
+    if (request == SIGUSR1) {
+      ::tcsetpgrp(STDIN_FILENO, job);
+      ::kill(-job, SIGCONT);
+    } else if (request == SIGUSR2 && other < 0) {
+      other = ::fork();
+      if (other == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // it goes with the leader, however that ends
+        if (::getppid() == 1) ::_exit(0);
+        ::setpgid(0, 0);
+        ::pause();
+        ::_exit(0);
+      }
+      ::setpgid(other, other);
+      ::tcsetpgrp(STDIN_FILENO, other);
+    }
+  }
+  if (other > 0) {
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+  }
+  // What a shell would read next: everything still queued, line or not,
+  // read as the shell does, in the foreground again.
+  ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+  termios t{};
+  ::tcgetattr(STDIN_FILENO, &t);
+  termios now = t;
+  now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  now.c_cc[VMIN] = 0;
+  now.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
+  // Only what is there now: whatever else still holds the terminal (wine's
+  // console outlives the program for a moment) may set it back to lines,
+  // where a read would wait for one.
+  char left[4096];
+  pollfd queued{STDIN_FILENO, POLLIN, 0};
+  const ssize_t n =
+      ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  [[maybe_unused]] const auto sent = n > 0 ? ::write(report, left, static_cast<std::size_t>(n)) : 0;
+  ::_exit(0);
+}
+
+}  // namespace
 
 TerminalSession::TerminalSession(const Options& options) : windows_(options.windows) {
   vt_ = vterm_new(options.rows, options.columns);
@@ -30,158 +169,123 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     size.ws_col = static_cast<unsigned short>(options.columns);
     size.ws_row = static_cast<unsigned short>(options.rows);
   }
-  int unread[2], program[2];
-  if (::pipe2(unread, O_CLOEXEC) < 0 || ::pipe2(program, O_CLOEXEC) < 0)
-    throw std::runtime_error("pipe failed");
-  // The session leader's requests (bringToForeground, takeTerminalAway) and
-  // the program's end, taken by sigwait: held back from before the fork.
+  int slave = -1;
+  if (::openpty(&master_, &slave, nullptr, nullptr, &size) < 0)
+    throw std::runtime_error("openpty failed");
+  ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  // The baseline, before anything runs on the terminal.
+  ::tcgetattr(slave, &initial_);
+  // Without blocking: nothing reads it yet. The flags go back before the
+  // program gets the terminal.
+  const int flags = ::fcntl(slave, F_GETFL);
+  ::fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+  for (std::string_view out = options.unshownOutput; !out.empty();) {
+    const ssize_t n = ::write(slave, out.data(), out.size());
+    if (n <= 0) throw std::runtime_error("the terminal does not hold the unshown output");
+    out.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::fcntl(slave, F_SETFL, flags);
+  // The keys typed ahead: through the terminal's line discipline, as it is
+  // now, and queued whole before the program starts.
+  if (!options.typedAhead.empty()) {
+    if (options.typedAhead.back() != '\r' && options.typedAhead.back() != '\n')
+      throw std::invalid_argument("typed-ahead keys end with a line end");
+    type(options.typedAhead);
+    pollfd line{slave, POLLIN, 0};
+    if (::poll(&line, 1, 20'000) != 1) throw std::runtime_error("the typed-ahead keys never came");
+  }
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) < 0) throw std::runtime_error("pipe failed");
+  prepareChildren();
   sigset_t control, before;
   sigemptyset(&control);
   sigaddset(&control, SIGUSR1);
   sigaddset(&control, SIGUSR2);
   sigaddset(&control, SIGCHLD);
   ::sigprocmask(SIG_BLOCK, &control, &before);
-  pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
-  if (pid_ == 0) {
-    // Like a shell with job control: the program is the foreground job in a
-    // process group of its own, so that a stop really stops it. This process
-    // stays the session leader and passes the program's end on.
-    const pid_t job = ::fork();
-    if (job == 0) {
-      ::sigprocmask(SIG_SETMASK, &before, nullptr);
-      if (!options.orphaned) ::setpgid(0, 0);
-      if (!options.background && !options.orphaned) {
-        ::signal(SIGTTOU, SIG_IGN);
-        ::tcsetpgrp(STDIN_FILENO, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
-      }
-      // The keys typed ahead: started once the terminal holds them.
-      for (int i = 0; i < 2000; ++i) {
-        int queued = 0;
-        if (::ioctl(STDIN_FILENO, FIONREAD, &queued) < 0 ||
-            queued >= static_cast<int>(options.typedAhead.size()))
-          break;
-        ::usleep(1000);
-      }
-      for (const int s : options.ignoredSignals) ::signal(s, SIG_IGN);
-      if (::chdir(options.directory.c_str()) < 0) ::_exit(126);
-      if (options.standardOutput) {
-        const int fd = ::open(options.standardOutput->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, STDOUT_FILENO);
-      }
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-      ::setenv("TERM", "xterm-256color", 1);
-      for (const auto& [name, value] : options.environment)
-        ::setenv(name.c_str(), value.c_str(), 1);
-      std::vector<std::string> argv = {programPath()};
-      if (options.windows) {
-        for (const auto& [name, value] : wineEnvironment(false))
-          ::setenv(name.c_str(), value.c_str(), 1);
-        argv = windowsCommand(windowsProgramPath());
-        if (!options.helper.empty()) {
-          std::vector<std::string> words = options.helper;
-          words.push_back(windowsPath(windowsProgramPath()));
-          argv = windowsCommand(windowsHelperPath(), words);
-        }
-      }
-      std::vector<char*> args;
-      args.reserve(argv.size() + 1);
-      for (auto& a : argv) args.push_back(a.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
-    if (!options.orphaned) ::setpgid(job, job);  // as the job does: whichever runs first
-    [[maybe_unused]] const auto told = ::write(program[1], &job, sizeof job);
-    int status = 0;
-    pid_t other = -1;            // the foreground group of takeTerminalAway
-    ::signal(SIGTTOU, SIG_IGN);  // the leader sets the foreground group from any group
-    while (::waitpid(job, &status, WNOHANG) != job) {
-      int request = 0;
-      ::sigwait(&control, &request);
-      if (request == SIGUSR1) {
-        ::tcsetpgrp(STDIN_FILENO, job);
-        ::kill(-job, SIGCONT);
-      } else if (request == SIGUSR2 && other < 0) {
-        other = ::fork();
-        if (other == 0) {
-          ::setpgid(0, 0);
-          ::pause();
-          ::_exit(0);
-        }
-        ::setpgid(other, other);
-        ::tcsetpgrp(STDIN_FILENO, other);
-      }
-    }
-    if (other > 0) {
-      ::kill(other, SIGKILL);
-      ::waitpid(other, nullptr, 0);
-    }
-    // What a shell would read next: everything still queued, line or not,
-    // read as the shell does, in the foreground again.
-    ::signal(SIGTTOU, SIG_IGN);
-    ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
-    termios t{};
-    ::tcgetattr(STDIN_FILENO, &t);
-    termios now = t;
-    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
-    now.c_cc[VMIN] = 0;
-    now.c_cc[VTIME] = 0;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
-    // Only what is there now: whatever else still holds the terminal (wine's
-    // console outlives the program for a moment) may set it back to lines,
-    // where a read would wait for one.
-    char left[4096];
-    pollfd queued{STDIN_FILENO, POLLIN, 0};
-    const ssize_t n =
-        ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
-    [[maybe_unused]] const auto sent =
-        n > 0 ? ::write(unread[1], left, static_cast<std::size_t>(n)) : 0;
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::close(master_);
+    runSession(options, slave, report[1], control, before);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  ::close(unread[1]);
-  ::close(program[1]);
-  unreadPipe_ = unread[0];
-  programPipe_ = program[0];
-  ::tcgetattr(master_, &initial_);
-  type(options.typedAhead);
+  group_ = options.orphaned ? pid : -1;
+  ::close(slave);
+  ::close(report[1]);
+  sessionPipe_ = report[0];
+  leader_.emplace(pid);
+  pid_t job = -1;
+  if (!readExactly(sessionPipe_, &job, sizeof job))
+    throw std::runtime_error("the session leader did not start the program");
+  job_.emplace(job);
 }
 
 TerminalSession::~TerminalSession() {
-  if (!ended_ && pid_ > 0) {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  if (!ended_) finish(std::chrono::steady_clock::now(), false);
   if (master_ >= 0) ::close(master_);
-  if (unreadPipe_ >= 0) ::close(unreadPipe_);
-  if (programPipe_ >= 0) ::close(programPipe_);
+  if (sessionPipe_ >= 0) ::close(sessionPipe_);
   if (vt_ != nullptr) vterm_free(vt_);
 }
 
-bool TerminalSession::pump(int timeoutMs) {
-  if (stalled_) {
-    ::poll(nullptr, 0, timeoutMs);
+void TerminalSession::finish(std::chrono::steady_clock::time_point deadline, bool drain) {
+  // The output, read until the session leader has seen the program end.
+  while (!leader_->awaitEnd(std::chrono::steady_clock::now())) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pump(static_cast<int>(left.count()), leader_->endDescriptor());
+  }
+  // The program's group first: a leader killed first would leave it to run
+  // on. The program comes back here once the leader is reaped.
+  job_->kill();
+  leader_->end(false);  // not the program, which may be in the leader's group
+  ending_ = job_->end();
+  leader_->reapReturned();
+  ended_ = true;
+  status_ = ending_.exitStatus >= 0 ? ending_.exitStatus : 128 + ending_.signal;
+  if (!drain) return;
+  // Everything the program wrote: once nothing holds the terminal any more,
+  // reads give what is left, then EIO.
+  const auto drained = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < drained) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        drained - std::chrono::steady_clock::now());
+    if (!pump(static_cast<int>(left.count()))) break;
+  }
+  char left[4096];
+  for (ssize_t n; (n = ::read(sessionPipe_, left, sizeof left)) > 0;)
+    unread_.append(left, static_cast<std::size_t>(n));
+}
+
+bool TerminalSession::pump(int timeoutMs, int alsoWatched) {
+  if (stalled_) {  // stopReading: nothing read, but the program's end is seen
+    pollfd end{alsoWatched, POLLIN, 0};
+    ::poll(&end, alsoWatched >= 0 ? 1 : 0, timeoutMs);
     return false;
   }
-  pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeoutMs) <= 0) return false;
+  pollfd p[2] = {{master_, POLLIN, 0}, {alsoWatched, POLLIN, 0}};
+  if (::poll(p, alsoWatched >= 0 ? 2 : 1, timeoutMs) <= 0 || p[0].revents == 0) return false;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
-  if (n <= 0) return false;  // EIO: the program has closed the terminal
+  if (n <= 0) return false;  // EIO: nothing holds the terminal any more
   vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
   output_.append(buffer, static_cast<std::size_t>(n));
   return true;
 }
 
 bool TerminalSession::waitFor(const std::function<bool()>& condition,
-                              std::chrono::milliseconds timeout) {
+                              std::chrono::milliseconds timeout, bool reading) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
-    pump(20);
+    if (reading) {
+      pump(20);
+    } else {
+      ::poll(nullptr, 0, 20);  // the condition is looked at again in a moment
+    }
   }
   return true;
 }
@@ -202,34 +306,33 @@ void TerminalSession::type(std::string_view bytes) {
     throw std::runtime_error("typing failed");
 }
 
-bool TerminalSession::stop() {
-  signal(SIGTSTP);
+namespace {
+
+// The state letter of process `pid` ('S' sleeping, 'T' stopped, ...).
+char processState(pid_t pid) {
+  const std::string s = readFile("/proc/" + std::to_string(pid) + "/stat");  // "pid (name) S ..."
+  const auto end = s.rfind(')');
+  return end != std::string::npos && end + 2 < s.size() ? s[end + 2] : '?';
+}
+
+}  // namespace
+
+bool TerminalSession::stop(int signalNumber) {
+  signal(signalNumber);
   return waitFor([&] { return stopped(); });
 }
 
-bool TerminalSession::stopped() {
-  const std::string s = readFile("/proc/" + std::to_string(program()) + "/stat");
-  const auto end = s.rfind(')');  // "pid (name) state ..."
-  return end != std::string::npos && end + 2 < s.size() && s[end + 2] == 'T';
-}
+bool TerminalSession::stopped() { return processState(job_->pid()) == 'T'; }
 
 bool TerminalSession::ended() const {
-  siginfo_t info{};
-  return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-         info.si_pid == pid_;
-}
-
-pid_t TerminalSession::program() {
-  if (program_ < 0 && ::read(programPipe_, &program_, sizeof program_) != sizeof program_)
-    throw std::runtime_error("no program process");
-  return program_;
+  return ended_ || leader_->awaitEnd(std::chrono::steady_clock::now()).has_value();
 }
 
 pid_t TerminalSession::foregroundGroup() const { return ::tcgetpgrp(master_); }
 
-void TerminalSession::bringToForeground() { ::kill(pid_, SIGUSR1); }
+void TerminalSession::bringToForeground() { ::kill(leader_->pid(), SIGUSR1); }
 
-void TerminalSession::takeTerminalAway() { ::kill(pid_, SIGUSR2); }
+void TerminalSession::takeTerminalAway() { ::kill(leader_->pid(), SIGUSR2); }
 
 void TerminalSession::stopReading() {
   while (pump(0)) {
@@ -263,11 +366,22 @@ int TerminalSession::typedUnread() const {
 
 bool TerminalSession::await(const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
-  const bool wasStalled = stalled_;
-  stalled_ = true;
-  const bool met = waitFor(condition, timeout);
-  stalled_ = wasStalled;
-  return met;
+  return waitFor(condition, timeout, false);
+}
+
+bool TerminalSession::waitUntilWaitingForKeys() {
+  const std::string path = "/proc/" + std::to_string(job_->pid()) + "/syscall";
+  return waitFor(
+      [&] {
+        // "number arguments... stack pc" of the call it sleeps in: a poll on
+        // the terminal and the pipe its signal handlers wake it with.
+        std::istringstream call(readFile(path));
+        long number = -1;
+        unsigned long long fds = 0, count = 0;
+        if (!(call >> number >> std::hex >> fds >> count)) return false;
+        return number == SYS_poll && count == 2 && processState(job_->pid()) == 'S';
+      },
+      std::chrono::seconds(20), false);
 }
 
 void TerminalSession::resize(int columns, int rows) {
@@ -289,8 +403,8 @@ void TerminalSession::writeFromOutside(std::string_view bytes) {
 }
 
 void TerminalSession::signal(int number) {
-  const pid_t job = ::tcgetpgrp(master_);  // the program's group, in the foreground
-  ::kill(job > 0 ? -job : pid_, number);
+  // Unreaped till then, neither group id can have passed to another group.
+  if (!ended_) ::kill(-(group_ > 0 ? group_ : job_->pid()), number);
 }
 
 std::string TerminalSession::row(int r) const {
@@ -327,25 +441,7 @@ VTermScreenCell TerminalSession::cell(int row, int column) const {
 }
 
 int TerminalSession::wait() {
-  if (ended_) return status_;
-  // Drain the output until the program has closed the terminal.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int status = 0;
-  while (::waitpid(pid_, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, &status, 0);
-      break;
-    }
-    pump(10);
-  }
-  while (pump(50)) {
-  }
-  char left[4096];
-  for (ssize_t n; (n = ::read(unreadPipe_, left, sizeof left)) > 0;)
-    unread_.append(left, static_cast<std::size_t>(n));
-  ended_ = true;
-  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);  // as passed on
+  if (!ended_) finish(std::chrono::steady_clock::now() + std::chrono::seconds(20), true);
   return status_;
 }
 

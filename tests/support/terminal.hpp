@@ -2,6 +2,8 @@
 // a real terminal emulator (libvterm), cell by cell.
 #pragma once
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
 #include <vterm.h>
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/children.hpp"
 
 namespace support {
 
@@ -39,6 +43,11 @@ class TerminalSession {
     // Windows: started by console_helper.exe with these options (see
     // tests/windows/console_helper.cpp); empty: started by wine directly.
     std::vector<std::string> helper;
+    std::vector<std::pair<int, rlim_t>> limits;  // setrlimit before it starts
+    // Sent to the terminal before the program starts, as output of the shell
+    // that the terminal has not shown yet: past the first 4 KiB, and up to
+    // 12 KiB in all, it is held up where a flush of the output discards it.
+    std::string unshownOutput;
   };
 
   explicit TerminalSession(const Options& options);
@@ -46,10 +55,10 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Reads the program's output into the emulator until `condition` holds;
-  // false after `timeout`.
+  // Reads the program's output into the emulator (unless not `reading`)
+  // until `condition` holds; false after `timeout`.
   bool waitFor(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(20));
+               std::chrono::milliseconds timeout = std::chrono::seconds(20), bool reading = true);
   bool waitForText(std::string_view text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // The completion line is on the screen: the program waits for Enter (and,
@@ -57,10 +66,16 @@ class TerminalSession {
   bool waitForPrompt();
 
   void type(std::string_view bytes);
+  // Sends the signal to the program's process group (nothing once it has ended).
   void signal(int number);
-  // Sends SIGTSTP and waits until the program has stopped (false if it does
-  // not), so that what follows happens while it is stopped.
-  bool stop();
+  // Sends `signal` (SIGTSTP: as the suspend key does) and waits until the
+  // program has stopped (false if it does not), so that what follows
+  // happens while it is stopped.
+  bool stop(int signal = SIGTSTP);
+  // Waits, reading nothing, until the program waits for a key (in a poll on
+  // the terminal and its wake-up pipe), having sent all it had to before;
+  // not for the Windows build.
+  bool waitUntilWaitingForKeys();
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
@@ -75,8 +90,9 @@ class TerminalSession {
   void takeTerminalAway();
   // The terminal's foreground process group now.
   pid_t foregroundGroup() const;
-  // The program's process.
-  pid_t program();
+  // The program's process; its pid is its process group's id too, unless
+  // `orphaned`.
+  pid_t program() const { return job_->pid(); }
   // The program is stopped, or has ended (it may still be reaped by wait).
   bool stopped();
   bool ended() const;
@@ -102,31 +118,43 @@ class TerminalSession {
   VTermPos cursor() const;
   VTermScreenCell cell(int row, int column) const;
 
-  // Waits for the end: the exit status, or 128 + the signal that ended it.
+  // Waits for the end, reading the output meanwhile: the exit status, or
+  // 128 + the signal that ended it, as a shell shows it. A program still
+  // running after 20 s is killed. Whatever is left of the program's process
+  // group is killed then, and when the session goes without a wait.
   int wait();
+  // After wait: how the program ended, as its parent saw it (a signal, a core).
+  const Ending& ending() const { return ending_; }
   // After wait: the input the program left unread, as the shell would get it.
   const std::string& unreadInput() const { return unread_; }
-  // The terminal settings, now; the ones it had before the program started.
+  // The terminal settings, now; the ones it had before the program started
+  // (read before it was started, so never the program's own).
   termios settings() const;
   const termios& initialSettings() const { return initial_; }
   // Changes the settings, as stty would.
   void changeSettings(const termios& t);
 
  private:
-  bool pump(int timeoutMs);
+  // Reads what the program wrote, waiting at most `timeoutMs` for it (or
+  // for `alsoWatched` to become readable); false when nothing came.
+  bool pump(int timeoutMs, int alsoWatched = -1);
+  // Ends the session: waits for its end until `deadline`, then kills what
+  // is left; `drain`: reads the output to its last byte.
+  void finish(std::chrono::steady_clock::time_point deadline, bool drain);
 
   VTerm* vt_ = nullptr;
   VTermScreen* vtScreen_ = nullptr;
   int master_ = -1;
-  pid_t pid_ = -1;
-  bool windows_ = false;  // wine drives the terminal
+  std::optional<Child> leader_;  // the session leader, as the shell
+  std::optional<Child> job_;     // the program, in a process group of its own
+  bool windows_ = false;         // wine drives the terminal
   bool ended_ = false;
   bool stalled_ = false;  // stopReading: the output is left unread
+  pid_t group_ = -1;      // the program's process group when not its own (orphaned)
   int status_ = -1;
-  int programPipe_ = -1;  // the session leader sends the program's process id here
-  pid_t program_ = -1;
+  Ending ending_;
   termios initial_{};
-  int unreadPipe_ = -1;  // the session leader sends the unread input here
+  int sessionPipe_ = -1;  // the session leader sends the program's pid here, then the unread input
   std::string unread_;
   std::string output_;
 };

@@ -1,8 +1,12 @@
 /* A preloaded stand-in for write(2), for faults that cannot be made real on
- * a chosen call. It acts only on writes to a file named Graphic.GRF:
+ * a chosen call. It acts only on writes to a file named Graphic.GRF, or with
+ * SHIM_ON=terminal on writes to a terminal, with SHIM_ON=output on writes to
+ * standard output:
  *   SHIM_LOG=path       appends "size hex-bytes" for each such write
  *   SHIM_FAIL_AT=n      the n-th such write fails with SHIM_ERRNO (default EIO)
  *   SHIM_EINTR_AT=n     the n-th such write is first interrupted (EINTR), once
+ *   SHIM_EINTR_EVERY=1  every such write is first interrupted, once
+ *   SHIM_SHORT=n        each such write takes at most n bytes
  *   SHIM_DELAY_US=us    each such write waits this long first
  * Every other write goes straight to the C library. It also stands in for
  * tcsetattr(3), to hold a moment open for a signal:
@@ -24,10 +28,21 @@
 static ssize_t (*real_write)(int, const void*, size_t);
 static long count;
 static int interrupted;
+static int interrupted_last; /* SHIM_EINTR_EVERY: the last call was the interrupted one */
 
 static long env_long(const char* name, long fallback) {
   const char* v = getenv(name);
   return v != NULL ? strtol(v, NULL, 10) : fallback;
+}
+
+static int is_sample_file(int fd);
+
+static int is_target(int fd) {
+  const char* on = getenv("SHIM_ON");
+  if (on == NULL) return is_sample_file(fd);
+  if (strcmp(on, "terminal") == 0) return isatty(fd);
+  if (strcmp(on, "output") == 0) return fd == STDOUT_FILENO;
+  return 0;
 }
 
 static int is_sample_file(int fd) {
@@ -58,7 +73,7 @@ static void log_write(const void* data, size_t size) {
 ssize_t write(int fd, const void* data, size_t size) {
   if (real_write == NULL)
     real_write = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
-  if (!is_sample_file(fd)) return real_write(fd, data, size);
+  if (!is_target(fd)) return real_write(fd, data, size);
 
   const long delay = env_long("SHIM_DELAY_US", 0);
   if (delay > 0) {
@@ -70,6 +85,15 @@ ssize_t write(int fd, const void* data, size_t size) {
     errno = EINTR;
     return -1;
   }
+  if (env_long("SHIM_EINTR_EVERY", 0) != 0) {
+    interrupted_last = !interrupted_last;
+    if (interrupted_last) {
+      errno = EINTR;
+      return -1;
+    }
+  }
+  const long most = env_long("SHIM_SHORT", 0);
+  if (most > 0 && size > (size_t)most) size = (size_t)most;
   ++count;
   log_write(data, size);
   if (count == env_long("SHIM_FAIL_AT", -1)) {

@@ -2,10 +2,16 @@
 // itself, for the tests under wine, and does to that console what a test
 // cannot do from outside:
 //   --attribute HEX   colours every cell of the window first (hexadecimal)
+//   --code-page N     sets the console's input and output code page first
 //   --break-when FILE sends Ctrl-Break to the console once FILE exists
 //   --close-when FILE tells the program its console is closing once FILE exists
 //   --divide-when FILE makes the program divide by zero once FILE exists
+//   --keys-when FILE KEYS  puts KEYS into the console's input once FILE exists,
+//                     as key records: each character a key pressed and let go,
+//                     but \e the Esc key, \r Enter, \z Ctrl-Z, and \aXXXX the
+//                     character U+XXXX typed with Alt and the numeric keypad
 //   --modes FILE      writes the console modes before and after the program
+//   --run COMMAND     runs the command line COMMAND in place of PROGRAM
 // then PROGRAM [ARGUMENTS]. Ends with the program's exit code.
 #include <windows.h>
 
@@ -14,11 +20,16 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Options {
   long attribute = -1;
+  UINT codePage = 0;
+  const wchar_t* keysWhen = nullptr;
+  std::wstring keys;
+  const wchar_t* run = nullptr;
   const wchar_t* breakWhen = nullptr;
   const wchar_t* closeWhen = nullptr;
   const wchar_t* divideWhen = nullptr;
@@ -79,6 +90,59 @@ void sendEvent(HANDLE process, DWORD event) {
   if (thread != nullptr) ::CloseHandle(thread);
 }
 
+INPUT_RECORD keyRecord(bool down, WORD key, wchar_t c, DWORD state) {
+  INPUT_RECORD r{};
+  r.EventType = KEY_EVENT;
+  r.Event.KeyEvent.bKeyDown = down;
+  r.Event.KeyEvent.wRepeatCount = 1;
+  r.Event.KeyEvent.wVirtualKeyCode = key;
+  r.Event.KeyEvent.wVirtualScanCode = static_cast<WORD>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  r.Event.KeyEvent.uChar.UnicodeChar = c;
+  r.Event.KeyEvent.dwControlKeyState = state;
+  return r;
+}
+
+// The records of KEYS (see the top), as a console makes them.
+std::vector<INPUT_RECORD> keyRecords(const std::wstring& keys) {
+  std::vector<INPUT_RECORD> records;
+  const auto press = [&](WORD key, wchar_t c, DWORD state = 0) {
+    records.push_back(keyRecord(true, key, c, state));
+    records.push_back(keyRecord(false, key, c, state));
+  };
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const wchar_t c = keys[i];
+    const wchar_t next = i + 1 < keys.size() ? keys[i + 1] : 0;
+    if (c == L'\\' && next == L'e') {
+      press(VK_ESCAPE, 0);  // no character, as wine's own Esc
+    } else if (c == L'\\' && next == L'r') {
+      press(VK_RETURN, L'\r');
+    } else if (c == L'\\' && next == L'z') {
+      press('Z', 0x1A, LEFT_CTRL_PRESSED);
+    } else if (c == L'\\' && next == L'a' && i + 5 < keys.size()) {
+      // Alt held while the code is typed in decimal on the keypad: the
+      // character comes with Alt let go.
+      const auto code =
+          static_cast<wchar_t>(std::wcstol(keys.substr(i + 2, 4).c_str(), nullptr, 16));
+      records.push_back(keyRecord(true, VK_MENU, 0, LEFT_ALT_PRESSED));
+      for (const wchar_t digit : std::to_wstring(static_cast<int>(code)))
+        press(static_cast<WORD>(VK_NUMPAD0 + (digit - L'0')), 0, LEFT_ALT_PRESSED);
+      records.push_back(keyRecord(false, VK_MENU, code, 0));
+      i += 4;
+    } else {
+      press(static_cast<WORD>(::VkKeyScanW(c) & 0xFF), c);
+      continue;
+    }
+    ++i;
+  }
+  return records;
+}
+
+void writeKeys(HANDLE in, const std::wstring& keys) {
+  const std::vector<INPUT_RECORD> records = keyRecords(keys);
+  DWORD written = 0;
+  ::WriteConsoleInputW(in, records.data(), static_cast<DWORD>(records.size()), &written);
+}
+
 void writeText(const wchar_t* path, const std::string& text) {
   const HANDLE f =
       ::CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -97,6 +161,13 @@ int wmain(int argc, wchar_t** argv) {
   for (; i + 1 < argc && argv[i][0] == L'-'; i += 2) {
     const std::wstring option = argv[i];
     if (option == L"--attribute") o.attribute = std::wcstol(argv[i + 1], nullptr, 16);
+    if (option == L"--code-page")
+      o.codePage = static_cast<UINT>(std::wcstol(argv[i + 1], nullptr, 10));
+    if (option == L"--keys-when" && i + 2 < argc) {
+      o.keysWhen = argv[i + 1];
+      o.keys = argv[++i + 1];
+    }
+    if (option == L"--run") o.run = argv[i + 1];
     if (option == L"--break-when") o.breakWhen = argv[i + 1];
     if (option == L"--close-when") o.closeWhen = argv[i + 1];
     if (option == L"--divide-when") o.divideWhen = argv[i + 1];
@@ -104,10 +175,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (i >= argc) return 120;
   for (; i < argc; ++i) o.commandLine += L"\"" + std::wstring(argv[i]) + L"\" ";
+  if (o.run != nullptr) o.commandLine = o.run;
 
   const HANDLE in = openConsole(L"CONIN$"), out = openConsole(L"CONOUT$");
   ::SetConsoleCtrlHandler(ignoreEvent, TRUE);
   if (o.attribute >= 0) colourWindow(out, static_cast<WORD>(o.attribute));
+  if (o.codePage != 0) {
+    ::SetConsoleCP(o.codePage);
+    ::SetConsoleOutputCP(o.codePage);
+  }
   const std::string before = modes(in, out);
 
   STARTUPINFOW startup{};
@@ -125,11 +201,16 @@ int wmain(int argc, wchar_t** argv) {
       {o.breakWhen, [](HANDLE p) { sendEvent(p, CTRL_BREAK_EVENT); }},
       {o.closeWhen, [](HANDLE p) { sendEvent(p, CTRL_CLOSE_EVENT); }},
       {o.divideWhen, divideByZeroIn},
+      {o.keysWhen, nullptr},
   };
   while (::WaitForSingleObject(child.hProcess, 10) == WAIT_TIMEOUT) {
     for (Trigger& t : triggers) {
       if (t.file == nullptr || ::GetFileAttributesW(t.file) == INVALID_FILE_ATTRIBUTES) continue;
-      t.act(child.hProcess);
+      if (t.act != nullptr) {
+        t.act(child.hProcess);
+      } else {
+        writeKeys(in, o.keys);
+      }
       t.file = nullptr;
     }
   }

@@ -1,6 +1,11 @@
 // host_check.exe: the Windows host's tables, for the tests under wine.
 //   host_check error N                   the I/O result for system error N
 //   host_check convert FROM TO HEXBYTES  the bytes converted, in hex, or "failed"
+//   host_check name HEXUNITS             a name of UTF-16 units (four hex digits
+//                                        each) in UTF-8, in hex, and the units
+//                                        that UTF-8 gives back
+//   host_check write HEXBYTES...         each argument's bytes, one write each, to
+//                                        standard output
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -8,6 +13,20 @@
 
 #include "host/charset.hpp"
 #include "host/file.hpp"
+#include "host/process.hpp"
+#include "host/stream.hpp"
+#include "host/windows/utf16.hpp"
+
+namespace {
+
+std::string bytesOfHex(const char* hex) {
+  std::string bytes;
+  for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2)
+    bytes += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+  return bytes;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
@@ -16,9 +35,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "convert" && argc == 5) {
-    std::string in;
-    for (const char* p = argv[4]; p[0] != '\0' && p[1] != '\0'; p += 2)
-      in += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    const std::string in = bytesOfHex(argv[4]);
     std::string out;
     if (!host::convertText(argv[2], argv[3], in, out)) {
       std::printf("failed\n");
@@ -26,6 +43,28 @@ int main(int argc, char** argv) {
     }
     for (const char c : out) std::printf("%02X", static_cast<unsigned char>(c));
     std::printf("\n");
+    return 0;
+  }
+  if (command == "name" && argc == 3) {
+    std::wstring units;
+    for (const char* p = argv[2]; std::string_view(p).size() >= 4; p += 4)
+      units += static_cast<wchar_t>(std::stoi(std::string(p, 4), nullptr, 16));
+    const std::string utf8 = host::windows::toUtf8(units);
+    for (const char c : utf8) std::printf("%02X", static_cast<unsigned char>(c));
+    std::printf(" ");
+    for (const wchar_t u : host::windows::toUtf16(utf8))
+      std::printf("%04X", static_cast<unsigned>(u));
+    std::printf("\n");
+    return 0;
+  }
+  if (command == "write") {
+    for (int i = 2; i < argc; ++i) {
+      const std::string bytes = bytesOfHex(argv[i]);
+      if (host::writeAll(
+              host::StandardOutput,
+              std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size())) != 0)
+        return 1;
+    }
     return 0;
   }
   return 2;

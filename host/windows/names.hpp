@@ -1,0 +1,14 @@
+// File names between the program (UTF-8) and the system (UTF-16).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host::windows {
+
+// `name` as the file calls take it: in UTF-16 as it is, or, when its full
+// path is too long for that (MAX_PATH), that full path in the \\?\ form,
+// which has no such limit.
+std::wstring systemName(std::string_view name);
+
+}  // namespace host::windows
