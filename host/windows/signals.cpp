@@ -17,14 +17,14 @@ struct SignalState {
   LPTOP_LEVEL_EXCEPTION_FILTER savedFilter = nullptr;  // the exception filter before ours
   UINT savedErrorMode = 0;                             // how the system reported device errors
 };
-SignalState state;
+SignalState signalState;
 
 // Runs in a thread of its own that the system starts for each console event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_BREAK_EVENT:
-      ::InterlockedExchange(&state.interrupt, 1);
-      if (state.wake != nullptr) ::SetEvent(state.wake);
+      ::InterlockedExchange(&signalState.interrupt, 1);
+      if (signalState.wake != nullptr) ::SetEvent(signalState.wake);
       return TRUE;
     case CTRL_C_EVENT:
       // Windows tells plain Ctrl-C from Ctrl-Break: only the break key breaks.
@@ -40,42 +40,43 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
 
 LONG WINAPI onException(EXCEPTION_POINTERS* exception) {
   if (exception->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO &&
-      state.handlers.onDivideFault != nullptr)
-    state.handlers.onDivideFault();  // does not return
-  return state.savedFilter != nullptr ? state.savedFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+      signalState.handlers.onDivideFault != nullptr)
+    signalState.handlers.onDivideFault();  // does not return
+  return signalState.savedFilter != nullptr ? signalState.savedFilter(exception)
+                                            : EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
 
 namespace windows {
-HANDLE breakEvent() noexcept { return state.wake; }
+HANDLE breakEvent() noexcept { return signalState.wake; }
 }  // namespace windows
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
-  if (!state.handlers.install(onDivideFaultHandler)) return;
-  if (state.wake == nullptr) state.wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!signalState.handlers.install(onDivideFaultHandler)) return;
+  if (signalState.wake == nullptr) signalState.wake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
   // Device-level failures come back from the file call as its error instead
   // of as a message box that asks the user what to do.
-  state.savedErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  state.savedFilter = ::SetUnhandledExceptionFilter(onException);
+  signalState.savedErrorMode = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  signalState.savedFilter = ::SetUnhandledExceptionFilter(onException);
   ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 void endJobControl() noexcept {}  // no stop and continue on this host
 
 void restoreSignalHandlers() noexcept {
-  if (!state.handlers.restore()) return;
+  if (!signalState.handlers.restore()) return;
   ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-  ::SetUnhandledExceptionFilter(state.savedFilter);
-  ::SetErrorMode(state.savedErrorMode);
+  ::SetUnhandledExceptionFilter(signalState.savedFilter);
+  ::SetErrorMode(signalState.savedErrorMode);
 }
 
-bool interruptPending() noexcept { return state.interrupt != 0; }
+bool interruptPending() noexcept { return signalState.interrupt != 0; }
 
 void clearInterrupt() noexcept {
-  ::InterlockedExchange(&state.interrupt, 0);
-  if (state.wake != nullptr) ::ResetEvent(state.wake);
+  ::InterlockedExchange(&signalState.interrupt, 0);
+  if (signalState.wake != nullptr) ::ResetEvent(signalState.wake);
 }
 
 }  // namespace host

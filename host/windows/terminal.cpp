@@ -32,9 +32,9 @@ struct ConsoleState {
   bool escapeAlone = false;   // the Esc key was handed out: no sequence follows it
   windows::ConsoleTail tail;  // of a character the last write ended in the middle of
 };
-ConsoleState state;
+ConsoleState consoleState;
 
-bool isOpen() { return state.input != INVALID_HANDLE_VALUE; }
+bool isOpen() { return consoleState.input != INVALID_HANDLE_VALUE; }
 
 HANDLE openDevice(const wchar_t* name) {
   return ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -42,9 +42,9 @@ HANDLE openDevice(const wchar_t* name) {
 }
 
 void closeDevices() {
-  if (state.input != INVALID_HANDLE_VALUE) ::CloseHandle(state.input);
-  if (state.output != INVALID_HANDLE_VALUE) ::CloseHandle(state.output);
-  state.input = state.output = INVALID_HANDLE_VALUE;
+  if (consoleState.input != INVALID_HANDLE_VALUE) ::CloseHandle(consoleState.input);
+  if (consoleState.output != INVALID_HANDLE_VALUE) ::CloseHandle(consoleState.output);
+  consoleState.input = consoleState.output = INVALID_HANDLE_VALUE;
 }
 
 // ============================================================================
@@ -60,9 +60,9 @@ bool isCursorOrFunctionKey(WORD key) {
 // A character of the BMP as the UTF-8 bytes a terminal would send.
 void setPending(wchar_t c) {
   const std::string bytes = windows::toUtf8({&c, 1});
-  state.pendingLength = 0;
-  for (const char b : bytes) state.pending[state.pendingLength++] = b;
-  state.pendingNext = 0;
+  consoleState.pendingLength = 0;
+  for (const char b : bytes) consoleState.pending[consoleState.pendingLength++] = b;
+  consoleState.pendingNext = 0;
 }
 
 // Takes one key event: sets the bytes it stands for as pending, or none for
@@ -87,27 +87,27 @@ void takeKey(const KEY_EVENT_RECORD& key) {
   } else {
     c = unit;
   }
-  state.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
+  consoleState.repeats = key.wRepeatCount > 1 ? key.wRepeatCount - 1 : 0;
   setPending(c);
   // Without virtual terminal input the console sends no sequences: an ESC
   // is the Esc key, however it came.
-  state.escapeAlone = c == 0x1B;
-  if (state.escapeAlone) state.repeats = 0;  // a held Esc erases no more than one
+  consoleState.escapeAlone = c == 0x1B;
+  if (consoleState.escapeAlone) consoleState.repeats = 0;  // a held Esc erases no more than one
 }
 
 bool nextPendingByte(std::uint8_t& byte) {
-  if (state.pendingNext == state.pendingLength) {
-    if (state.repeats == 0 || state.pendingLength == 0) return false;
-    --state.repeats;
-    state.pendingNext = 0;
+  if (consoleState.pendingNext == consoleState.pendingLength) {
+    if (consoleState.repeats == 0 || consoleState.pendingLength == 0) return false;
+    --consoleState.repeats;
+    consoleState.pendingNext = 0;
   }
-  byte = static_cast<std::uint8_t>(state.pending[state.pendingNext++]);
+  byte = static_cast<std::uint8_t>(consoleState.pending[consoleState.pendingNext++]);
   return true;
 }
 
 void dropPending() {
-  state.pendingLength = state.pendingNext = state.repeats = 0;
-  state.escapeAlone = false;
+  consoleState.pendingLength = consoleState.pendingNext = consoleState.repeats = 0;
+  consoleState.escapeAlone = false;
 }
 
 // Milliseconds left until `deadline`; INFINITE without one.
@@ -125,13 +125,13 @@ DWORD remaining(ULONGLONG deadline, bool limited) {
 
 bool openTerminal() noexcept {
   // The console itself, whatever standard input and output are.
-  state.input = openDevice(L"CONIN$");
-  state.output = openDevice(L"CONOUT$");
+  consoleState.input = openDevice(L"CONIN$");
+  consoleState.output = openDevice(L"CONOUT$");
   CONSOLE_SCREEN_BUFFER_INFO screen;
-  if (!isOpen() || state.output == INVALID_HANDLE_VALUE ||
-      !::GetConsoleMode(state.input, &state.savedInputMode) ||
-      !::GetConsoleMode(state.output, &state.savedOutputMode) ||
-      !::GetConsoleScreenBufferInfo(state.output, &screen)) {
+  if (!isOpen() || consoleState.output == INVALID_HANDLE_VALUE ||
+      !::GetConsoleMode(consoleState.input, &consoleState.savedInputMode) ||
+      !::GetConsoleMode(consoleState.output, &consoleState.savedOutputMode) ||
+      !::GetConsoleScreenBufferInfo(consoleState.output, &screen)) {
     closeDevices();
     return false;
   }
@@ -139,29 +139,30 @@ bool openTerminal() noexcept {
   // The colours of the cell under the cursor, never blinking.
   WORD under = screen.wAttributes;
   DWORD got = 0;
-  if (!::ReadConsoleOutputAttribute(state.output, &under, 1, screen.dwCursorPosition, &got) ||
+  if (!::ReadConsoleOutputAttribute(consoleState.output, &under, 1, screen.dwCursorPosition,
+                                    &got) ||
       got != 1)
     under = screen.wAttributes;
-  state.savedAttribute = screen.wAttributes;
-  state.attribute = static_cast<WORD>(under & ColourBits & ~BlinkBit);
+  consoleState.savedAttribute = screen.wAttributes;
+  consoleState.attribute = static_cast<WORD>(under & ColourBits & ~BlinkBit);
 
   // Keys one at a time as they are pressed: no line editing or echo by the
   // console, and Ctrl-C as a key (the break key is Ctrl-Break, which the
   // console reports as an event anyway). Size changes come as input too.
-  DWORD in = state.savedInputMode | ENABLE_WINDOW_INPUT;
+  DWORD in = consoleState.savedInputMode | ENABLE_WINDOW_INPUT;
   in &= ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT |
                             ENABLE_VIRTUAL_TERMINAL_INPUT);
   // Bell, backspace, carriage return and line feed do what they do on a
   // text screen; no wrap at the right edge, as the console sends CR LF
   // itself after the last column.
-  DWORD out = state.savedOutputMode | ENABLE_PROCESSED_OUTPUT;
+  DWORD out = consoleState.savedOutputMode | ENABLE_PROCESSED_OUTPUT;
   out &= ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT);
-  if (!::SetConsoleMode(state.input, in)) {
+  if (!::SetConsoleMode(consoleState.input, in)) {
     closeDevices();
     return false;
   }
-  ::SetConsoleMode(state.output, out);
-  ::SetConsoleTextAttribute(state.output, state.attribute);
+  ::SetConsoleMode(consoleState.output, out);
+  ::SetConsoleTextAttribute(consoleState.output, consoleState.attribute);
   dropPending();
   return true;
 }
@@ -173,9 +174,9 @@ void setPasteMode(bool) noexcept {}
 
 void restoreTerminal() noexcept {
   if (!isOpen()) return;
-  ::SetConsoleMode(state.input, state.savedInputMode);
-  ::SetConsoleMode(state.output, state.savedOutputMode);
-  ::SetConsoleTextAttribute(state.output, state.savedAttribute);
+  ::SetConsoleMode(consoleState.input, consoleState.savedInputMode);
+  ::SetConsoleMode(consoleState.output, consoleState.savedOutputMode);
+  ::SetConsoleTextAttribute(consoleState.output, consoleState.savedAttribute);
 }
 
 void resumeRawMode() noexcept {}  // Windows does not stop a console program
@@ -194,25 +195,25 @@ TerminalSize terminalSize(int handle) noexcept {
 }
 
 TerminalSize terminalSize() noexcept {
-  return isOpen() ? terminalSize(windows::programHandle(state.output)) : TerminalSize{0, 0};
+  return isOpen() ? terminalSize(windows::programHandle(consoleState.output)) : TerminalSize{0, 0};
 }
 
 bool writeTerminal(std::string_view bytes) noexcept {
-  return isOpen() && windows::writeConsoleText(state.output, bytes, state.tail) == 0;
+  return isOpen() && windows::writeConsoleText(consoleState.output, bytes, consoleState.tail) == 0;
 }
 
 void clearTerminal() noexcept {
   CONSOLE_SCREEN_BUFFER_INFO info;
-  if (!isOpen() || !::GetConsoleScreenBufferInfo(state.output, &info)) return;
+  if (!isOpen() || !::GetConsoleScreenBufferInfo(consoleState.output, &info)) return;
   const SMALL_RECT window = info.srWindow;
   const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
   for (SHORT row = window.Top; row <= window.Bottom; ++row) {
     DWORD done = 0;
-    ::FillConsoleOutputCharacterW(state.output, L' ', width, COORD{window.Left, row}, &done);
-    ::FillConsoleOutputAttribute(state.output, state.attribute, width, COORD{window.Left, row},
-                                 &done);
+    ::FillConsoleOutputCharacterW(consoleState.output, L' ', width, COORD{window.Left, row}, &done);
+    ::FillConsoleOutputAttribute(consoleState.output, consoleState.attribute, width,
+                                 COORD{window.Left, row}, &done);
   }
-  ::SetConsoleCursorPosition(state.output, COORD{window.Left, window.Top});
+  ::SetConsoleCursorPosition(consoleState.output, COORD{window.Left, window.Top});
 }
 
 // ============================================================================
@@ -220,7 +221,7 @@ void clearTerminal() noexcept {
 // ============================================================================
 
 void discardInput() noexcept {
-  if (isOpen()) ::FlushConsoleInputBuffer(state.input);
+  if (isOpen()) ::FlushConsoleInputBuffer(consoleState.input);
   dropPending();
 }
 
@@ -233,14 +234,14 @@ ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
     if (nextPendingByte(byte)) return ReadResult::Byte;
     // The Esc key is a key of its own here, never the start of a sequence:
     // a reader that waits to tell the two apart need not wait.
-    if (state.escapeAlone) {
-      state.escapeAlone = false;
+    if (consoleState.escapeAlone) {
+      consoleState.escapeAlone = false;
       if (limited) return ReadResult::Timeout;
     }
 
     // The keyboard and the break, whichever comes first.
     const HANDLE wake = windows::breakEvent();
-    const HANDLE waitFor[2] = {state.input, wake};
+    const HANDLE waitFor[2] = {consoleState.input, wake};
     const DWORD woke = ::WaitForMultipleObjects(wake != nullptr ? 2 : 1, waitFor, FALSE,
                                                 remaining(deadline, limited));
     if (woke == WAIT_TIMEOUT) return ReadResult::Timeout;
@@ -249,7 +250,7 @@ ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
 
     INPUT_RECORD record;
     DWORD got = 0;
-    if (!::ReadConsoleInputW(state.input, &record, 1, &got)) return ReadResult::EndOfInput;
+    if (!::ReadConsoleInputW(consoleState.input, &record, 1, &got)) return ReadResult::EndOfInput;
     if (got == 0) continue;
     switch (record.EventType) {
       case KEY_EVENT: takeKey(record.Event.KeyEvent); break;
