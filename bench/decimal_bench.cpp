@@ -120,25 +120,14 @@ constexpr int Repetitions = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const bench::Case& c : Cases)
-    benchmark::RegisterBenchmark(c.name, c.function)
-        ->Repetitions(Repetitions)
-        ->ReportAggregatesOnly(true);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
   const std::string heading =
       "Time and CPU: ns per value, lower is better; mean, median, spread of " +
       std::to_string(Repetitions) + " runs.";
-  bench::printCases(heading.c_str(), Cases);
-  bench::Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-
-  std::printf("\n");
+  const auto nanoseconds = bench::runCases(argc, argv, heading.c_str(), Cases, Repetitions);
+  if (!nanoseconds) return 1;
   for (const Goal& goal : Goals) {
-    const auto found = recorder.nanoseconds.find(goal.benchmark);
-    if (found == recorder.nanoseconds.end()) continue;
+    const auto found = nanoseconds->find(goal.benchmark);
+    if (found == nanoseconds->end()) continue;
     bench::printVerdict(goal.name, found->second, goal.most, 0);
   }
   return 0;

@@ -139,22 +139,14 @@ constexpr Goal Goals[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (const bench::Case& c : Cases) benchmark::RegisterBenchmark(c.name, c.function);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-
-  bench::printCases("Time and CPU: ns per call, lower is better.", Cases);
-  bench::Recorder recorder;
-  benchmark::RunSpecifiedBenchmarks(&recorder);
-  benchmark::Shutdown();
-
-  std::printf("\n");
+  const auto nanoseconds =
+      bench::runCases(argc, argv, "Time and CPU: ns per call, lower is better.", Cases);
+  if (!nanoseconds) return 1;
   for (const Goal& goal : Goals) {
-    const auto ours = recorder.nanoseconds.find(goal.ours);
-    const auto native = recorder.nanoseconds.find(goal.native);
-    if (ours == recorder.nanoseconds.end() || native == recorder.nanoseconds.end()) continue;
-    const double ratio = ours->second / native->second;
-    bench::printVerdict(goal.name, ratio, goal.most, 1);
+    const auto ours = nanoseconds->find(goal.ours);
+    const auto native = nanoseconds->find(goal.native);
+    if (ours == nanoseconds->end() || native == nanoseconds->end()) continue;
+    bench::printVerdict(goal.name, ours->second / native->second, goal.most, 1);
   }
   return 0;
 }

@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -49,15 +52,38 @@ class Recorder : public benchmark::ConsoleReporter {
       if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
         nanoseconds[name] =
             run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        if (median) medians_[name] = true;
+        if (median) medians_.insert(name);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
  private:
-  std::map<std::string, bool> medians_;  // the names whose median is recorded
+  std::set<std::string> medians_;  // the names whose median is recorded
 };
+
+// The whole run of a benchmark program: registers the cases (each repeated
+// `repetitions` times, only their aggregates shown, when given), takes the
+// command line, prints the heading and what each case measures, runs the
+// cases the command line picks and gives each one's time in ns. Nothing
+// when the command line holds an argument it does not know.
+template <std::size_t Count>
+std::optional<std::map<std::string, double>> runCases(int argc, char** argv, const char* heading,
+                                                      const Case (&cases)[Count],
+                                                      int repetitions = 0) {
+  for (const Case& c : cases) {
+    benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(c.name, c.function);
+    if (repetitions > 0) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return std::nullopt;
+  printCases(heading, cases);
+  Recorder recorder;
+  benchmark::RunSpecifiedBenchmarks(&recorder);
+  benchmark::Shutdown();
+  std::printf("\n");
+  return std::move(recorder.nanoseconds);
+}
 
 // "name: 21.4 (goal ≤ 20, lower is better): not met", the measure shown
 // with one decimal more than the goal.
