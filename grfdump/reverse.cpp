@@ -35,36 +35,6 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// The value of each hexadecimal digit, either case, and 0xFF for any other
-// byte: the stored form read without a branch on each digit's kind, which
-// random bytes would make a guess of each.
-constexpr auto HexDigits = [] {
-  std::array<std::uint8_t, 256> t{};
-  t.fill(0xFF);
-  for (std::uint8_t i = 0; i < 10; ++i) t[std::size_t{'0'} + i] = i;
-  for (std::uint8_t i = 0; i < 6; ++i) {
-    t[std::size_t{'A'} + i] = static_cast<std::uint8_t>(10 + i);
-    t[std::size_t{'a'} + i] = static_cast<std::uint8_t>(10 + i);
-  }
-  return t;
-}();
-
-// The stored form from the HexLength characters at `text`, as writeHex
-// writes them (either case); nothing for any other text.
-std::optional<numeric::SixByteReal> hexBytes(const char* text) {
-  std::uint64_t stored = 0;
-  unsigned bad = 0;
-  for (std::size_t i = 0; i < numeric::SixByteReal::StoredSize; ++i) {
-    const unsigned high = HexDigits[static_cast<unsigned char>(text[3 * i])];
-    const unsigned low = HexDigits[static_cast<unsigned char>(text[3 * i + 1])];
-    bad |= (high | low) & 0xF0;
-    if (i != 0) bad |= static_cast<unsigned char>(text[3 * i - 1] ^ ' ');
-    stored |= std::uint64_t{high << 4 | low} << (8 * i);
-  }
-  if (bad != 0) return std::nullopt;
-  return numeric::SixByteReal::fromStored(stored);
-}
-
 // The number of spaces and tabs at the start of `s`. On a listing line they
 // are as many as the value is short of its column's width, a number that
 // varies from line to line: they are counted eight at a time where the
@@ -160,8 +130,7 @@ LineRecord bytesLine(std::string_view line) {
     if (!isBlank(line[at])) return None;
     while (at < line.size() && isBlank(line[at])) ++at;
   }
-  if (line.size() - at < numeric::HexLength) return None;
-  const auto record = hexBytes(line.data() + at);
+  const auto record = numeric::parseHex(line.substr(at, numeric::HexLength));
   if (!record) return None;
   std::string_view rest = line.substr(at + numeric::HexLength);
   if (rest.empty()) return {LineRecord::Kind::Record, *record};
@@ -364,8 +333,8 @@ bool Reverse::line(std::string_view text) {
   switch (l.kind) {
     case LineRecord::Kind::Record: {
       char* to = context_.out.room(RecordSize);
-      const std::uint64_t stored = l.record.stored();
-      for (std::size_t i = 0; i < RecordSize; ++i) to[i] = static_cast<char>(stored >> (8 * i));
+      const auto bytes = numeric::toBytes(l.record);
+      std::memcpy(to, bytes.data(), RecordSize);
       context_.out.commit(to + RecordSize);
       return true;
     }

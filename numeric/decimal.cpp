@@ -35,11 +35,6 @@ inline constexpr auto Pow10 = powers<std::uint64_t, 20>(10);  // 10^19 < 2^64
 constexpr std::uint64_t highHalf(Uint128 x) { return static_cast<std::uint64_t>(x >> 64); }
 constexpr std::uint64_t lowHalf(Uint128 x) { return static_cast<std::uint64_t>(x); }
 
-constexpr int bitLength(Uint128 x) {
-  const std::uint64_t high = highHalf(x);
-  return high != 0 ? 128 - std::countl_zero(high) : 64 - std::countl_zero(lowHalf(x));
-}
-
 // ============================================================================
 // Powers of ten in 128 bits
 // ============================================================================

@@ -150,9 +150,7 @@ constexpr Uint128 sineOrCosine(Uint128 r, bool cosine) {
 // (-1)^sign * z * 2^-127, rounded once to 40 bits.
 SixByteReal roundFixedPoint(bool sign, Uint128 z) {
   if (z == 0) return {};
-  const auto high = static_cast<std::uint64_t>(z >> 64);
-  const int top = high != 0 ? 127 - std::countl_zero(high)
-                            : 63 - std::countl_zero(static_cast<std::uint64_t>(z));
+  const int top = bitLength(z) - 1;
   const auto sig = top >= RoundTop ? static_cast<std::uint64_t>(z >> (top - RoundTop))
                                    : static_cast<std::uint64_t>(z) << (RoundTop - top);
   return roundPack(sign, top + 2, sig).value;

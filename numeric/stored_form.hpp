@@ -2,6 +2,7 @@
 // the distance between two values counted in steps between neighbours.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,23 +38,32 @@ inline std::string hex(const SixByteReal& a) {
 }
 
 // The stored form from exactly HexLength characters as writeHex gives them
-// (either case); nothing for any other text.
+// (either case); nothing for any other text. Each digit's value comes from a
+// table (0xFF for a byte that is none), without a branch on the digit's
+// kind, which random bytes would make a guess of each: grfdump -r reads
+// every line through here.
 inline std::optional<SixByteReal> parseHex(std::string_view text) noexcept {
+  static constexpr auto Digits = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0xFF);
+    for (std::uint8_t i = 0; i < 10; ++i) t[std::size_t{'0'} + i] = i;
+    for (std::uint8_t i = 0; i < 6; ++i) {
+      t[std::size_t{'A'} + i] = static_cast<std::uint8_t>(10 + i);
+      t[std::size_t{'a'} + i] = static_cast<std::uint8_t>(10 + i);
+    }
+    return t;
+  }();
   if (text.size() != HexLength) return std::nullopt;
-  const auto digit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
   std::uint64_t stored = 0;
+  unsigned bad = 0;
   for (std::size_t i = 0; i < SixByteReal::StoredSize; ++i) {
-    const std::size_t at = 3 * i;
-    if (i != 0 && text[at - 1] != ' ') return std::nullopt;
-    const int high = digit(text[at]), low = digit(text[at + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    stored |= static_cast<std::uint64_t>(high << 4 | low) << (8 * i);
+    const unsigned high = Digits[static_cast<unsigned char>(text[3 * i])];
+    const unsigned low = Digits[static_cast<unsigned char>(text[3 * i + 1])];
+    bad |= (high | low) & 0xF0;
+    if (i != 0) bad |= static_cast<unsigned char>(text[3 * i - 1] ^ ' ');
+    stored |= std::uint64_t{high << 4 | low} << (8 * i);
   }
+  if (bad != 0) return std::nullopt;
   return SixByteReal::fromStored(stored);
 }
 

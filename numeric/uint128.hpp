@@ -249,4 +249,11 @@ constexpr Uint128 make128(std::uint64_t high, std::uint64_t low) noexcept {
 }
 #endif
 
+// The number of bits up to and including the leading one; 0 for 0.
+constexpr int bitLength(Uint128 x) noexcept {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  return high != 0 ? 128 - std::countl_zero(high)
+                   : 64 - std::countl_zero(static_cast<std::uint64_t>(x));
+}
+
 }  // namespace numeric::detail
