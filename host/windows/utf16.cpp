@@ -1,5 +1,7 @@
 #include "host/windows/utf16.hpp"
 
+#include "utf8/utf8.hpp"
+
 namespace host::windows {
 
 namespace {
@@ -47,24 +49,6 @@ Decoded decode(std::string_view in) {
     c = c << 6 | (b & 0x3F);
   }
   return {c, lead.length, c < 0xD800 || c > 0xDFFF};
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -122,7 +106,7 @@ bool toUtf8(std::wstring_view utf16, std::string& out) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       lone = true;
     }
-    appendUtf8(out, c);
+    utf8::append(out, c);
   }
   return !lone;
 }
