@@ -157,82 +157,120 @@ std::uint64_t scaledToOdd(std::uint64_t y, std::uint64_t gHigh, std::uint64_t gL
   return integer | static_cast<std::uint64_t>((fraction | (lowHalf(b) & lowFractionMask)) != 0);
 }
 
-Scaled scaledInFull(std::uint64_t value, std::uint64_t lower, std::uint64_t upper, const Power10& g,
-                    int k) {
-  const std::uint64_t gLow = g.low + static_cast<std::uint64_t>(k > 0);  // never below 10^-k
-  const std::uint64_t lowFractionMask = k > 0 ? 0 : ~std::uint64_t{0};
-  return {scaledToOdd(value, g.high, gLow, lowFractionMask),
-          scaledToOdd(lower, g.high, gLow, lowFractionMask),
-          scaledToOdd(upper, g.high, gLow, lowFractionMask)};
+// The value c * 2^q over 10^k in full, with the ends of its range: the
+// decimals that read back to the value. In units of a quarter of the last
+// place the value is 4c, and those decimals lie in [4c - 2, 4c + 2): the
+// lower midpoint rounds away from zero to c, the upper one to the next
+// value. Below a power of two the next smaller value is half as far: 4c - 1.
+// The range is then 3/4 of a unit wide, and its decimal exponent is that of
+// 3/4 * 2^q: either way the range holds at least one multiple of 10^k and at
+// most one of 10^(k + 1).
+Scaled scaledInFull(std::uint64_t c, const Scale& scale, bool closerBelow) {
+  const Power10& g = power10(-scale.k);
+  const std::uint64_t gLow = g.low + static_cast<std::uint64_t>(scale.k > 0);  // never below 10^-k
+  const std::uint64_t lowFractionMask = scale.k > 0 ? 0 : ~std::uint64_t{0};
+  const auto scaled = [&](std::uint64_t quarters) {
+    return scaledToOdd(quarters << scale.h, g.high, gLow, lowFractionMask);
+  };
+  return {scaled(4 * c), scaled(4 * c - (closerBelow ? 1 : 2)), scaled(4 * c + 2)};
 }
 
-// The same from g's top 64 bits alone, when that settles all three: the
-// product then falls short of the exact one by less than 2^-17 (y < 2^47),
-// so when its fraction lies above 0 and below 1 - 2^-17, the exact one has
-// the same whole part and a fraction too. Whole numbers, and fractions that
-// close to one, are left to the full product.
-std::optional<Scaled> scaledQuickly(std::uint64_t value, std::uint64_t lower, std::uint64_t upper,
-                                    const Power10& g) {
-  const Uint128 v = Uint128{value} * g.high, l = Uint128{lower} * g.high,
-                u = Uint128{upper} * g.high;
-  constexpr std::uint64_t Settled = ~std::uint64_t{0} - (std::uint64_t{1} << 47);
-  if (std::max({lowHalf(v) - 1, lowHalf(l) - 1, lowHalf(u) - 1}) >= Settled) return std::nullopt;
-  return Scaled{highHalf(v) | 1, highHalf(l) | 1, highHalf(u) | 1};
-}
-
-// shortestDecimal, its digits possibly followed by zeros, and the value's
-// own digits at that exponent (floor(value / 10^k)), known before the choice
-// and within 10 of the chosen ones.
-struct Shortest {
-  Decimal decimal;
-  std::uint64_t scaled;
+// The same for each exponent byte from one 64-bit power, the top of 10^-k's
+// 128 bits shifted right by 4 - h: with the significand shifted left by 6
+// rather than by 2 + h the product is the same but for the bits dropped,
+// short of the exact one by less than 2^-18. The ends are the value's
+// product less and plus `half`, 32 times the power, exactly.
+struct QuickScale {
+  std::uint64_t g, halfLow, halfHigh;
+  int k;
 };
 
-inline Shortest shortestOf(const SixByteReal& a) noexcept {
-  if (a.isZero()) return {{0, 0, false}, 0};
-  const Unpacked u = unpack(a);
-  const std::uint64_t c = u.sig;
-  const int q = u.exp - ExpBias - FracBits;
+constexpr std::array<QuickScale, 256> makeQuickScales() {
+  std::array<QuickScale, 256> table{};
+  for (int e = 1; e <= ExpMax; ++e) {
+    const Scale s = scaleOf(e - ExpBias - FracBits, false);
+    const Power10 p = power10Of(-s.k);
+    const std::uint64_t g = lowHalf((Uint128{p.high} << 64 | p.low) >> (68 - s.h));
+    table[static_cast<std::size_t>(e)] = {g, g << 5, g >> 59, s.k};
+  }
+  return table;
+}
+inline constexpr auto QuickScales = makeQuickScales();
 
-  // In units of a quarter of the last place the value is 4c, and the
-  // decimals that read back to it lie in [4c - 2, 4c + 2): the lower
-  // midpoint rounds away from zero to c, the upper one to the next value.
-  // Below a power of two the next smaller value is half as far: 4c - 1. The
-  // range is then 3/4 of a unit wide, and its decimal exponent is that of
-  // 3/4 * 2^q: either way the range holds at least one multiple of 10^k and
-  // at most one of 10^(k + 1).
-  const bool closerBelow = c == ImpliedBit;
-  const Scale scale = scaleOf(q, closerBelow);
-  const int k = scale.k;
-  const Power10& g = power10(-k);
-  const std::uint64_t value4 = (4 * c) << scale.h,
-                      lower4 = (4 * c - (closerBelow ? 1 : 2)) << scale.h,
-                      upper4 = (4 * c + 2) << scale.h;
-  const auto quick = scaledQuickly(value4, lower4, upper4, g);
-  const Scaled scaled = quick ? *quick : scaledInFull(value4, lower4, upper4, g, k);
+// a when `condition` holds, else b, by masks rather than a branch: the
+// choices below follow the value's digits, which no predictor learns.
+constexpr std::uint64_t select(bool condition, std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
+  return (a & mask) | (b & ~mask);
+}
+
+// The shortest decimal's digits at 10^k, possibly followed by zeros: 12 to
+// 14 of them, within 10 of the value over 10^k, which lies in [c, 10c) (in
+// [4c / 3, 40c / 3) below a power of two).
+inline std::uint64_t digitsIn(const Scaled& scaled, bool closerBelow) {
   const std::uint64_t v = scaled.value, lower = scaled.lower, upper = scaled.upper;
-
-  // A multiple of 10^(k + 1) in the range has the fewest digits: one of the
-  // two around the value, when one of them is in (never both). Otherwise the
-  // multiples of 10^k around the value: the one that is in, or of both the
-  // nearer, half away from zero.
+  // Of the multiples of 10^k, the one nearest to the value, half away from
+  // zero: the range has the value in its middle and is at least 10^k wide, so
+  // that one is in it. Below a power of two the range is narrower below the
+  // value: there the one of the two around the value that is in it, or of
+  // both the nearer.
   const std::uint64_t s = v >> 2;  // floor(value / 10^k)
-  const std::uint64_t below10 = s / 10 * 10, above10 = below10 + 10;
-  const bool below10In = lower <= 4 * below10;  // the lower end is in the range
-  const bool above10In = 4 * above10 < upper;   // the upper end is not
-  const bool belowIn = lower <= 4 * s, aboveIn = 4 * (s + 1) < upper;
-  const bool up = belowIn == aboveIn ? v >= 4 * s + 2 : aboveIn;
-  const std::uint64_t digits =
-      below10In != above10In ? (below10In ? below10 : above10) : s + static_cast<std::uint64_t>(up);
-  return {{digits, k, u.sign}, s};
+  std::uint64_t digits = (v + 2) >> 2;
+  if (closerBelow) {
+    const bool belowIn = lower <= 4 * s, aboveIn = 4 * (s + 1) < upper;
+    if (belowIn != aboveIn) digits = aboveIn ? s + 1 : s;
+  }
+  // But a multiple of 10^(k + 1) in the range has fewer digits: one of the
+  // two around the value, when one of them is in (never both).
+  const std::uint64_t tens = s / 10;
+  digits = select(40 * (tens + 1) < upper, 10 * (tens + 1), digits);
+  return select(lower <= 40 * tens, 10 * tens, digits);
+}
+
+// The shortest decimal of a value other than zero, its digits possibly
+// followed by zeros, and the value's own digits at that exponent
+// (floor(value / 10^k)), known before the choice and within 10 of the chosen
+// ones.
+struct Shortest {
+  Decimal decimal;
+  std::uint64_t floor;
+};
+
+// The shortest decimal from the one 64-bit power: when its products have
+// fractions clear of 0 and of 1 - 2^-18, as they nearly always do, the exact
+// ones have fractions too, and the same whole parts. Nothing for the rest
+// and for the powers of two.
+inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
+  if (u.sig == ImpliedBit) return std::nullopt;
+  const QuickScale& s = QuickScales[static_cast<std::size_t>(u.exp)];
+  const Uint128 value = Uint128{u.sig << 6} * s.g;
+  const Uint128 half = Uint128{s.halfHigh} << 64 | s.halfLow;
+  const Uint128 lower = value - half, upper = value + half;
+  // A fraction f is clear when f - 1 + 2^46 does not wrap below 2^46.
+  constexpr std::uint64_t Margin = (std::uint64_t{1} << 46) - 1;
+  const std::uint64_t clear = ((lowHalf(value) + Margin) >> 46) * ((lowHalf(lower) + Margin) >> 46) *
+                              ((lowHalf(upper) + Margin) >> 46);
+  if (clear == 0) return std::nullopt;
+  const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
+  return Shortest{{digitsIn(scaled, false), s.k, u.sign}, scaled.value >> 2};
+}
+
+// The same in full, for any value other than zero.
+Shortest shortestInFull(const Unpacked& u) {
+  const bool closerBelow = u.sig == ImpliedBit;
+  const Scale scale = scaleOf(u.exp - ExpBias - FracBits, closerBelow);
+  const Scaled scaled = scaledInFull(u.sig, scale, closerBelow);
+  return {{digitsIn(scaled, closerBelow), scale.k, u.sign}, scaled.value >> 2};
 }
 
 }  // namespace
 
 Decimal shortestDecimal(const SixByteReal& a) noexcept {
-  Decimal d = shortestOf(a).decimal;
-  if (d.digits != 0)
-    for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
+  if (a.isZero()) return {0, 0, false};
+  const Unpacked u = unpack(a);
+  const auto quickly = shortestQuickly(u);
+  Decimal d = (quickly ? *quickly : shortestInFull(u)).decimal;
+  for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
   return d;
 }
 
@@ -240,7 +278,6 @@ namespace {
 
 // '0' in each byte.
 inline constexpr std::uint64_t Zeros64 = 0x3030'3030'3030'3030;
-inline constexpr Uint128 Zeros = Uint128{Zeros64} << 64 | Zeros64;
 
 // The eight decimal digits of n < 10^8 in ASCII, leading zeros included, one
 // to a byte, the first in the lowest: split into halves of four, each into
@@ -264,31 +301,48 @@ static_assert(eightDigits(0) == textWord("00000000") &&
               eightDigits(99'999'999) == textWord("99999999") &&
               eightDigits(10'203'040) == textWord("10203040"));
 
-// The 16 decimal digits of d < 10^16 in ASCII, leading zeros included, one
-// to a byte, the first in the lowest of `first` and the ninth in the lowest
-// of `second`; and how many zeros come before and after the others (d > 0).
-// `nearby` is a number whose first eight digits are usually d's: its
-// quotient by 10^8 is worked out while d is still being chosen, and d's own
-// only when d's last eight digits, taken against it, are out of range.
+// Stores the lowest `size` bytes of a word, the lowest byte first.
+template <typename Word>
+void store(char* out, Word bytes, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bytes, size);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(bytes >> (8 * i));
+  }
+}
+
+// Sixteen bytes of text, the first in the lowest byte: the fourteen digits of
+// a number, then "00"; and how many of them count, up to the last that is
+// not 0. The text is built and stored in one piece, in an SSE2 register
+// where there is one and as a 128-bit integer elsewhere.
+#ifdef SAMPLER_DIGITS_SSE2
+using Text = __m128i;
+#else
+using Text = Uint128;
+#endif
+
 struct DigitText {
-  std::uint64_t first, second;
-  int leadingZeros, trailingZeros;
+  Text text;
+  int length;
 };
 
-DigitText sixteenDigits(std::uint64_t d, std::uint64_t nearby) {
+// For 10^13 <= n < 10^14, split into halves of eight digits. `nearby` is a
+// number whose first six digits are usually n's: its quotient by 10^8 is
+// worked out while n is still being chosen, and n's own only when n's last
+// eight digits, taken against it, are out of range.
+inline DigitText fourteenDigits(std::uint64_t n, std::uint64_t nearby) {
   constexpr std::uint64_t Eight = 100'000'000;
-  std::uint64_t high = nearby / Eight, low = d - high * Eight;
-  if (low >= Eight) [[unlikely]] {  // d on the other side of a multiple of 10^8 (wrapping below)
-    high = d / Eight;
-    low = d % Eight;
+  std::uint64_t high = nearby / Eight, low = n - high * Eight;
+  if (low >= Eight) [[unlikely]] {  // n on the other side of a multiple of 10^8 (wrapping below)
+    high = n / Eight;
+    low = n % Eight;
   }
 #ifdef SAMPLER_DIGITS_SSE2
-  // On x86-64 (where a register's half moves to a word in one step) both
-  // halves at once in SSE2, 16 bits a number: each half into fours (in the
-  // two 64-bit lanes); each four spread over four lanes, and those
-  // multiplied into x / 1000, x / 100, x / 10 and x (4x * 8389 / 2^16 / 2^9
-  // and so on, right for every x < 10^4); each digit then that less ten
-  // times the one before it.
+  // Both halves at once, 16 bits a number: each half into fours (in the two
+  // 64-bit lanes); each four spread over four lanes, and those multiplied
+  // into x / 1000, x / 100, x / 10 and x (4x * 8389 / 2^16 / 2^9 and so on,
+  // right for every x < 10^4); each digit then that less ten times the one
+  // before it. The two leading zeros of the sixteen digits are shifted out.
   const __m128i halves = _mm_set_epi64x(static_cast<long long>(low), static_cast<long long>(high));
   const __m128i tenThousandth = _mm_set1_epi32(static_cast<int>(0xD1B7'1759));  // 2^45 / 10^4, up
   const __m128i fours = _mm_srli_epi64(_mm_mul_epu32(halves, tenThousandth), 45);
@@ -306,24 +360,56 @@ DigitText sixteenDigits(std::uint64_t d, std::uint64_t nearby) {
     return _mm_sub_epi16(prefixes,
                          _mm_slli_epi64(_mm_mullo_epi16(prefixes, _mm_set1_epi16(10)), 16));
   };
-  const __m128i text =
-      _mm_add_epi8(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
-                                    digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
-                   _mm_set1_epi8('0'));
-  const auto notZeros =
-      static_cast<std::uint16_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('0'))));
-  return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(text)),
-          static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(text, text))),
-          std::countr_zero(notZeros), std::countl_zero(notZeros)};
+  const __m128i values =
+      _mm_srli_si128(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
+                                      digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
+                     2);
+  const auto counted = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_cmpgt_epi8(values, _mm_setzero_si128())));
+  return {_mm_add_epi8(values, _mm_set1_epi8('0')), static_cast<int>(std::bit_width(counted | 1))};
 #else
-  const std::uint64_t first = eightDigits(high), second = eightDigits(low);
-  return {first, second,
-          first != Zeros64 ? std::countr_zero(first ^ Zeros64) / 8
-                           : 8 + std::countr_zero(second ^ Zeros64) / 8,
-          second != Zeros64 ? std::countl_zero(second ^ Zeros64) / 8
-                            : 8 + std::countl_zero(first ^ Zeros64) / 8};
+  const Uint128 zeros = Uint128{Zeros64} << 64 | Zeros64;
+  const Uint128 text =
+      (Uint128{eightDigits(low)} << 64 | eightDigits(high)) >> 16 | Uint128{Zeros64} << 112;
+  const Uint128 counted = text ^ zeros;
+  const int after = highHalf(counted) != 0 ? std::countl_zero(highHalf(counted))
+                                           : 64 + std::countl_zero(lowHalf(counted));
+  return {text, 16 - after / 8};
 #endif
 }
+
+#ifdef SAMPLER_DIGITS_SSE2
+// Bytes 0 to n - 1 of 16 set, for n = 0..16.
+constexpr std::array<std::array<std::uint8_t, 16>, 17> makeFirstBytes() {
+  std::array<std::array<std::uint8_t, 16>, 17> masks{};
+  for (std::size_t n = 0; n <= 16; ++n)
+    for (std::size_t i = 0; i < n; ++i) masks[n][i] = 0xFF;
+  return masks;
+}
+alignas(16) inline constexpr auto FirstBytes = makeFirstBytes();
+
+// The text with room for a point before byte n < 16: what follows moved one
+// byte on.
+inline Text withRoomAt(Text text, int n) {
+  const __m128i first = _mm_load_si128(
+      reinterpret_cast<const __m128i*>(FirstBytes[static_cast<std::size_t>(n)].data()));
+  return _mm_or_si128(_mm_and_si128(first, text), _mm_andnot_si128(first, _mm_slli_si128(text, 1)));
+}
+
+inline void storeText(char* out, Text text) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
+}
+#else
+inline Text withRoomAt(Text text, int n) {
+  const Uint128 first = (Uint128{1} << (8 * n)) - 1;
+  return (text & first) | ((text << 8) & ~first);
+}
+
+inline void storeText(char* out, Text text) {
+  store(out, lowHalf(text), 8);
+  store(out + 8, highHalf(text), 8);
+}
+#endif
 
 // "e-39" to "e+38", the exponents a value can have, each as four bytes of
 // one word, the first in the lowest.
@@ -339,89 +425,58 @@ constexpr std::array<std::uint32_t, 78> makeExponentTexts() {
 }
 inline constexpr auto ExponentTexts = makeExponentTexts();
 
-// Stores the lowest `size` bytes of a word, the lowest byte first.
-template <typename Word>
-void store(char* out, Word bytes, std::size_t size) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &bytes, size);
-  } else {
-    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>(bytes >> (8 * i));
-  }
+// Writes the magnitude of a shortest decimal at `out`.
+[[gnu::always_inline]] inline char* writeMagnitude(const Shortest& shortest, char* out) {
+  // The digits as fourteen, and the exponent of the first. The value's own
+  // digits give their count while they are chosen: the chosen ones have as
+  // many, or are the next power of ten.
+  const Decimal& d = shortest.decimal;
+  const int more = static_cast<int>(shortest.floor >= Pow10[12]) +
+                   static_cast<int>(shortest.floor >= Pow10[13]);
+  const std::uint64_t scale = Pow10[static_cast<std::size_t>(2 - more)];
+  const std::uint64_t n = d.digits * scale;
+  const bool longer = n >= Pow10[14];
+  const DigitText digits = fourteenDigits(longer ? Pow10[13] : n, shortest.floor * scale);
+  const int leading = d.exponent + 11 + more + static_cast<int>(longer);
+
+  // Every form is the digits with room for a point (or none, past their
+  // end), sometimes "0.000" before them and an exponent after. The text is
+  // stored whole and what is past its end is written over, in place of
+  // choosing among lengths: "1234.5", "1200", "0.001234", "1.234e-05",
+  // "1e+38".
+  const bool positional = static_cast<unsigned>(leading) < 15;
+  const bool small = static_cast<unsigned>(leading + 4) < 4;
+  store(out, Zeros64 ^ std::uint64_t{'.' ^ '0'} << 8, 8);  // "0.000000"
+  out += small ? 1 - leading : 0;
+  const int point = positional ? leading + 1 : small ? digits.length : 1;
+  storeText(out, withRoomAt(digits.text, point));
+  out[point] = '.';
+  out += point < digits.length ? digits.length + 1 : point;
+  store(out, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
+  return out + (positional || small ? 0 : 4);
 }
 
-// Writes the lowest n <= 16 bytes of `bytes` at `out`, the lowest first, and
-// nothing else: two stores of a fixed size that overlap, from the register
-// alone (the text is never read back from memory).
-inline char* writeBytes(char* out, Uint128 bytes, std::size_t n) {
-  const auto from = [&](std::size_t i) { return lowHalf(bytes >> static_cast<int>(8 * i)); };
-  if (n >= 8) {
-    store(out, from(0), 8);
-    store(out + n - 8, from(n - 8), 8);
-  } else if (n >= 4) {
-    store(out, static_cast<std::uint32_t>(from(0)), 4);
-    store(out + n - 4, static_cast<std::uint32_t>(from(n - 4)), 4);
-  } else if (n > 0) {
-    out[0] = static_cast<char>(from(0));
-    out[n / 2] = static_cast<char>(from(n / 2));
-    out[n - 1] = static_cast<char>(from(n - 1));
-  }
-  return out + n;
+[[gnu::noinline]] char* writeInFull(const SixByteReal& a, char* out) {
+  return writeMagnitude(shortestInFull(unpack(a)), out);
 }
 
 }  // namespace
 
 char* writeShortest(const SixByteReal& a, char* out) noexcept {
-  const Shortest shortest = shortestOf(a);
-  const Decimal& d = shortest.decimal;
-  if (d.digits == 0) {
-    *out++ = '0';
-    return out;
+  if (a.isZero()) {
+    *out = '0';
+    return out + 1;
   }
-
-  // The digits (at most 14) in ASCII, the first in the lowest byte, without
-  // the zeros before and after them.
-  const DigitText t = sixteenDigits(d.digits, shortest.scaled);
-  const auto length = static_cast<std::size_t>(16 - t.leadingZeros - t.trailingZeros);
-  const Uint128 digits = (Uint128{t.second} << 64 | t.first) >> (8 * t.leadingZeros);
-  const int leading = d.exponent + 15 - t.leadingZeros;  // the exponent of the first digit
-
+  const Unpacked u = unpack(a);
   *out = '-';  // kept only when negative: the text starts after it
-  out += d.negative ? 1 : 0;
-  if (leading >= 0 && leading < 15) {
-    const auto point = static_cast<std::size_t>(leading + 1);
-    if (length <= point) return writeBytes(writeBytes(out, digits, length), Zeros, point - length);
-    out = writeBytes(out, digits, point);  // "1234.5"
-    *out++ = '.';
-    return writeBytes(out, digits >> static_cast<int>(8 * point), length - point);
-  }
-  if (leading < 0 && leading > -5) {
-    out[0] = '0';  // "0.001234"
-    out[1] = '.';
-    return writeBytes(writeBytes(out + 2, Zeros, static_cast<std::size_t>(-leading - 1)), digits,
-                      length);
-  }
-  if (length >= 12) {
-    // The text is five bytes longer than its digits, so all sixteen bytes fit
-    // from out + 1 on: the first digit is put before them, the point in its
-    // place, and the exponent over the zeros after the last digit.
-    store(out + 1, lowHalf(digits), 8);  // "1.2345678901234e-05"
-    store(out + 9, highHalf(digits), 8);
-    out[0] = static_cast<char>(lowHalf(digits));
-    out[1] = '.';
-    store(out + 1 + length, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
-    return out + length + 5;
-  }
-  *out++ = static_cast<char>(lowHalf(digits));  // "1.234e-05", "1e+38"
-  if (length > 1) {
-    *out++ = '.';
-    out = writeBytes(out, digits >> 8, length - 1);
-  }
-  store(out, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
-  return out + 4;
+  out += u.sign ? 1 : 0;
+  if (const auto d = shortestQuickly(u)) [[likely]]
+    return writeMagnitude(*d, out);
+  return writeInFull(a, out);
 }
 
 std::string shortest(const SixByteReal& a) {
-  char text[MaxShortestLength];
+  char text[ShortestRoom];
   return {text, writeShortest(a, text)};
 }
 

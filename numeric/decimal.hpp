@@ -31,11 +31,14 @@ Decimal shortestDecimal(const SixByteReal& a) noexcept;
 // The longest text that writeShortest writes: "-1.2345678901234e-39".
 inline constexpr std::size_t MaxShortestLength = 20;
 
+// The room writeShortest needs at `out`: it stores the text in whole words
+// and may write over the bytes after it, up to this many from `out`.
+inline constexpr std::size_t ShortestRoom = 24;
+
 // Writes shortestDecimal(a) at `out` as printf's %g would show those digits:
 // positional for decimal exponents -5 < X < 15 of the leading digit
 // ("0.00999983333418", "-1", "1234.5"), else with an exponent of two or more
-// digits ("1.5e-05", "1.7014118346e+38"). No terminator, and no byte past
-// the text is touched; returns the end.
+// digits ("1.5e-05", "1.7014118346e+38"). No terminator; returns the end.
 char* writeShortest(const SixByteReal& a, char* out) noexcept;
 std::string shortest(const SixByteReal& a);
 

@@ -65,7 +65,7 @@ SixByteReal randomValue(std::mt19937_64& rng) {
 // of the decimals as long as it that read back, none is nearer.
 // Its text is those digits as printf's %g shows them (the C library's
 // reading and printing of doubles, which hold 15 digits), and writeShortest
-// touches no byte past the text.
+// touches no byte past its room.
 void expectShortest(const SixByteReal& stored) {
   const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
   const std::string text = numeric::shortest(stored);
@@ -76,11 +76,11 @@ void expectShortest(const SixByteReal& stored) {
   std::snprintf(printed, sizeof printed, "%.15g", std::strtod(decimal.c_str(), nullptr));
   ASSERT_EQ(text, printed) << hex(a) << " is " << decimal;
   constexpr char Untouched = '#';
-  char buffer[numeric::MaxShortestLength + 16];
+  char buffer[numeric::ShortestRoom + 16];
   std::memset(buffer, Untouched, sizeof buffer);
   const char* const end = numeric::writeShortest(stored, buffer);
   ASSERT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), text);
-  for (const char* p = end; p != buffer + sizeof buffer; ++p)
+  for (const char* p = buffer + numeric::ShortestRoom; p != buffer + sizeof buffer; ++p)
     ASSERT_EQ(*p, Untouched) << hex(a) << " shown as " << text << ": byte " << (p - buffer);
   ASSERT_EQ(readBack(text), a) << hex(a) << " shown as " << text;
   const auto parsed = numeric::parseDecimal(text);
