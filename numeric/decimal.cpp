@@ -180,18 +180,28 @@ Scaled scaledInFull(std::uint64_t c, const Scale& scale, bool closerBelow) {
 // rather than by 2 + h the product is the same but for the bits dropped,
 // short of the exact one by less than 2^-18. The ends are the value's
 // product less and plus `half`, 32 times the power, exactly.
+//
+// And how many digits the shortest decimal has at 10^k (12 to 14, zeros
+// after them included): `count`, or one more from `tenfold` on. The value
+// over 10^k is c * r, r = 2^q / 10^k in [1, 10), and the digits are within
+// 10 of it: below 2^41 + 10 < 10^13 when r < 2, and from 2^40 - 10 > 10^12
+// on when r >= 2, for every c other than 2^39 (a power of two, worked out in
+// full). r < 2 when a power of ten lies in (2^(q - 1), 2^q].
 struct QuickScale {
-  std::uint64_t g, halfLow, halfHigh;
-  int k;
+  std::uint64_t g, halfLow, halfHigh, tenfold;
+  int k, count;
 };
 
 constexpr std::array<QuickScale, 256> makeQuickScales() {
   std::array<QuickScale, 256> table{};
   for (int e = 1; e <= ExpMax; ++e) {
-    const Scale s = scaleOf(e - ExpBias - FracBits, false);
+    const int q = e - ExpBias - FracBits;
+    const Scale s = scaleOf(q, false);
     const Power10 p = power10Of(-s.k);
     const std::uint64_t g = lowHalf((Uint128{p.high} << 64 | p.low) >> (68 - s.h));
-    table[static_cast<std::size_t>(e)] = {g, g << 5, g >> 59, s.k};
+    const bool belowTwo = floorLog10Pow2(q - 1) < s.k;
+    table[static_cast<std::size_t>(e)] = {
+        g, g << 5, g >> 59, belowTwo ? Pow10[12] : Pow10[13], s.k, belowTwo ? 12 : 13};
   }
   return table;
 }
@@ -234,6 +244,7 @@ inline std::uint64_t digitsIn(const Scaled& scaled, bool closerBelow) {
 struct Shortest {
   Decimal decimal;
   std::uint64_t floor;
+  int count;  // of the digits, zeros after them included: 12 to 14
 };
 
 // The shortest decimal from the one 64-bit power: when its products have
@@ -252,7 +263,8 @@ inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
                               ((lowHalf(upper) + Margin) >> 46);
   if (clear == 0) return std::nullopt;
   const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
-  return Shortest{{digitsIn(scaled, false), s.k, u.sign}, scaled.value >> 2};
+  const std::uint64_t digits = digitsIn(scaled, false);
+  return Shortest{{digits, s.k, u.sign}, scaled.value >> 2, s.count + static_cast<int>(digits >= s.tenfold)};
 }
 
 // The same in full, for any value other than zero.
@@ -260,7 +272,10 @@ Shortest shortestInFull(const Unpacked& u) {
   const bool closerBelow = u.sig == ImpliedBit;
   const Scale scale = scaleOf(u.exp - ExpBias - FracBits, closerBelow);
   const Scaled scaled = scaledInFull(u.sig, scale, closerBelow);
-  return {{digitsIn(scaled, closerBelow), scale.k, u.sign}, scaled.value >> 2};
+  const std::uint64_t digits = digitsIn(scaled, closerBelow);
+  return {{digits, scale.k, u.sign},
+          scaled.value >> 2,
+          12 + static_cast<int>(digits >= Pow10[12]) + static_cast<int>(digits >= Pow10[13])};
 }
 
 }  // namespace
@@ -399,6 +414,8 @@ inline Text withRoomAt(Text text, int n) {
 inline void storeText(char* out, Text text) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), text);
 }
+
+inline char firstByte(Text text) { return static_cast<char>(_mm_cvtsi128_si32(text)); }
 #else
 inline Text withRoomAt(Text text, int n) {
   const Uint128 first = (Uint128{1} << (8 * n)) - 1;
@@ -409,6 +426,8 @@ inline void storeText(char* out, Text text) {
   store(out, lowHalf(text), 8);
   store(out + 8, highHalf(text), 8);
 }
+
+inline char firstByte(Text text) { return static_cast<char>(lowHalf(text)); }
 #endif
 
 // "e-39" to "e+38", the exponents a value can have, each as four bytes of
@@ -427,33 +446,32 @@ inline constexpr auto ExponentTexts = makeExponentTexts();
 
 // Writes the magnitude of a shortest decimal at `out`.
 [[gnu::always_inline]] inline char* writeMagnitude(const Shortest& shortest, char* out) {
-  // The digits as fourteen, and the exponent of the first. The value's own
-  // digits give their count while they are chosen: the chosen ones have as
-  // many, or are the next power of ten.
+  // The digits as fourteen, and the exponent of the first.
   const Decimal& d = shortest.decimal;
-  const int more = static_cast<int>(shortest.floor >= Pow10[12]) +
-                   static_cast<int>(shortest.floor >= Pow10[13]);
-  const std::uint64_t scale = Pow10[static_cast<std::size_t>(2 - more)];
-  const std::uint64_t n = d.digits * scale;
-  const bool longer = n >= Pow10[14];
-  const DigitText digits = fourteenDigits(longer ? Pow10[13] : n, shortest.floor * scale);
-  const int leading = d.exponent + 11 + more + static_cast<int>(longer);
+  const std::uint64_t scale = Pow10[static_cast<std::size_t>(14 - shortest.count)];
+  const DigitText digits = fourteenDigits(d.digits * scale, shortest.floor * scale);
+  const int leading = d.exponent + shortest.count - 1;
 
-  // Every form is the digits with room for a point (or none, past their
-  // end), sometimes "0.000" before them and an exponent after. The text is
-  // stored whole and what is past its end is written over, in place of
-  // choosing among lengths: "1234.5", "1200", "0.001234", "1.234e-05",
-  // "1e+38".
-  const bool positional = static_cast<unsigned>(leading) < 15;
-  const bool small = static_cast<unsigned>(leading + 4) < 4;
-  store(out, Zeros64 ^ std::uint64_t{'.' ^ '0'} << 8, 8);  // "0.000000"
-  out += small ? 1 - leading : 0;
-  const int point = positional ? leading + 1 : small ? digits.length : 1;
-  storeText(out, withRoomAt(digits.text, point));
-  out[point] = '.';
-  out += point < digits.length ? digits.length + 1 : point;
+  // The text is stored whole and what is past its end is written over, in
+  // place of choosing among lengths.
+  if (static_cast<unsigned>(leading) < 15) {
+    const int point = leading + 1;  // "1234.5", "1200"
+    storeText(out, withRoomAt(digits.text, point));
+    out[point] = '.';
+    return out + (point < digits.length ? digits.length + 1 : point);
+  }
+  if (static_cast<unsigned>(leading + 4) < 4) {
+    store(out, Zeros64 ^ std::uint64_t{'.' ^ '0'} << 8, 8);  // "0.001234"
+    out += 1 - leading;
+    storeText(out, digits.text);
+    return out + digits.length;
+  }
+  storeText(out + 1, digits.text);  // "1.234e-05", "1e+38"
+  out[0] = firstByte(digits.text);
+  out[1] = '.';
+  out += digits.length > 1 ? digits.length + 1 : 1;
   store(out, ExponentTexts[static_cast<std::size_t>(leading + 39)], 4);
-  return out + (positional || small ? 0 : 4);
+  return out + 4;
 }
 
 [[gnu::noinline]] char* writeInFull(const SixByteReal& a, char* out) {
