@@ -333,8 +333,7 @@ bool Reverse::line(std::string_view text) {
   switch (l.kind) {
     case LineRecord::Kind::Record: {
       char* to = context_.out.room(RecordSize);
-      const auto bytes = numeric::toBytes(l.record);
-      std::memcpy(to, bytes.data(), RecordSize);
+      numeric::writeBytes(l.record, to);
       context_.out.commit(to + RecordSize);
       return true;
     }

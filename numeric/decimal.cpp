@@ -233,8 +233,8 @@ inline std::uint64_t digitsIn(const Scaled& scaled, bool closerBelow) {
   // But a multiple of 10^(k + 1) in the range has fewer digits: one of the
   // two around the value, when one of them is in (never both).
   const std::uint64_t tens = s / 10;
-  digits = select(40 * (tens + 1) < upper, 10 * (tens + 1), digits);
-  return select(lower <= 40 * tens, 10 * tens, digits);
+  digits = lower <= 40 * tens ? 10 * tens : digits;
+  return select(40 * (tens + 1) < upper, 10 * (tens + 1), digits);
 }
 
 // The shortest decimal of a value other than zero, its digits possibly

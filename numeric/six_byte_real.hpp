@@ -75,6 +75,14 @@ constexpr SixByteReal::Bytes toBytes(const SixByteReal& a) noexcept {
   return b;
 }
 
+// The stored form written at `out`, straight from the integer: the compiler
+// makes the bytes one store or two, where a copy of toBytes's array would
+// read back bytes just written one at a time, a read that must wait.
+inline void writeBytes(const SixByteReal& a, char* out) noexcept {
+  for (std::size_t i = 0; i < sizeof(SixByteReal::Bytes); ++i)
+    out[i] = static_cast<char>(a.stored() >> (8 * i));
+}
+
 // Any signed 32-bit integer, exactly.
 SixByteReal fromInteger(std::int32_t n) noexcept;
 
