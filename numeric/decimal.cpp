@@ -257,11 +257,10 @@ inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
   const Uint128 value = Uint128{u.sig << 6} * s.g;
   const Uint128 half = Uint128{s.halfHigh} << 64 | s.halfLow;
   const Uint128 lower = value - half, upper = value + half;
-  // A fraction f is clear when f - 1 + 2^46 does not wrap below 2^46.
-  constexpr std::uint64_t Margin = (std::uint64_t{1} << 46) - 1;
-  const std::uint64_t clear = ((lowHalf(value) + Margin) >> 46) * ((lowHalf(lower) + Margin) >> 46) *
-                              ((lowHalf(upper) + Margin) >> 46);
-  if (clear == 0) return std::nullopt;
+  // A fraction f (of 2^64) is clear when 2^64 - f is above 2^46 (which is
+  // clear too: the exact fraction is below f + 2^46).
+  const auto clear = [](const Uint128& x) { return (0 - lowHalf(x)) >> 46; };
+  if (clear(value) * clear(lower) * clear(upper) == 0) return std::nullopt;
   const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
   const std::uint64_t digits = digitsIn(scaled, false);
   return Shortest{{digits, s.k, u.sign}, scaled.value >> 2, s.count + static_cast<int>(digits >= s.tenfold)};
