@@ -1,8 +1,9 @@
 // ns per conversion between six-byte values and decimal text, each beside the
 // C++ library's conversion of a double (shortest, and correctly rounded), and
 // the verdict on the goals: the shortest decimal in 20 ns, and the parse of
-// a value as grfdump lists it in 40 ns. Each is the median of several runs,
-// in CPU time: the machine may be busy with other work.
+// a value as grfdump lists it in 40 ns. Each is the least of several runs,
+// in CPU time: the machine may be busy with other work, which only ever adds
+// to a run's time.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -115,14 +116,14 @@ constexpr Goal Goals[] = {
     {"parsing a listed value, ns per value", "Parse", 40},
 };
 
-constexpr int Repetitions = 5;
+constexpr int Repetitions = 9;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string heading =
-      "Time and CPU: ns per value, lower is better; mean, median, spread of " +
-      std::to_string(Repetitions) + " runs.";
+      "Time and CPU: ns per value, lower is better; mean, median, spread and least of " +
+      std::to_string(Repetitions) + " runs, the goals judged on the least.";
   const auto nanoseconds = bench::runCases(argc, argv, heading.c_str(), Cases, Repetitions);
   if (!nanoseconds) return 1;
   for (const Goal& goal : Goals) {

@@ -36,8 +36,9 @@ void printCases(const char* heading, const Case (&cases)[Count]) {
 }
 
 // The console's table, and the CPU time per iteration of each benchmark in
-// ns, by its name: the median of its repetitions when it has them, else
-// its one run.
+// ns, by its name: the least of its repetitions when it has them, else its
+// one run. On a machine shared with other work, that work only ever adds
+// time: the least is the run it disturbed least.
 class Recorder : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> nanoseconds;
@@ -47,19 +48,19 @@ class Recorder : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool least = run.run_type == Run::RT_Aggregate && run.aggregate_name == "least";
       const std::string& name = run.run_name.function_name;
-      if (median || (run.run_type == Run::RT_Iteration && medians_.count(name) == 0)) {
+      if (least || (run.run_type == Run::RT_Iteration && aggregated_.count(name) == 0)) {
         nanoseconds[name] =
             run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
-        if (median) medians_.insert(name);
+        if (least) aggregated_.insert(name);
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
  private:
-  std::set<std::string> medians_;  // the names whose median is recorded
+  std::set<std::string> aggregated_;  // the names whose least is recorded
 };
 
 // The whole run of a benchmark program: registers the cases (each repeated
@@ -73,7 +74,12 @@ std::optional<std::map<std::string, double>> runCases(int argc, char** argv, con
                                                       int repetitions = 0) {
   for (const Case& c : cases) {
     benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(c.name, c.function);
-    if (repetitions > 0) b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    if (repetitions > 0) {
+      b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+      b->ComputeStatistics("least", [](const std::vector<double>& runs) {
+        return *std::min_element(runs.begin(), runs.end());
+      });
+    }
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return std::nullopt;

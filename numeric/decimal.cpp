@@ -257,13 +257,14 @@ inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
   const Uint128 value = Uint128{u.sig << 6} * s.g;
   const Uint128 half = Uint128{s.halfHigh} << 64 | s.halfLow;
   const Uint128 lower = value - half, upper = value + half;
-  // A fraction f (of 2^64) is clear when 2^64 - f is above 2^46 (which is
-  // clear too: the exact fraction is below f + 2^46).
+  // A fraction f (in units of 2^-64) is clear when 2^64 - f is 2^46 or more:
+  // the exact fraction, above f and below f + 2^46, is then below 1.
   const auto clear = [](const Uint128& x) { return (0 - lowHalf(x)) >> 46; };
   if (clear(value) * clear(lower) * clear(upper) == 0) return std::nullopt;
   const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
   const std::uint64_t digits = digitsIn(scaled, false);
-  return Shortest{{digits, s.k, u.sign}, scaled.value >> 2, s.count + static_cast<int>(digits >= s.tenfold)};
+  return Shortest{
+      {digits, s.k, u.sign}, scaled.value >> 2, s.count + static_cast<int>(digits >= s.tenfold)};
 }
 
 // The same in full, for any value other than zero.
@@ -378,8 +379,8 @@ inline DigitText fourteenDigits(std::uint64_t n, std::uint64_t nearby) {
       _mm_srli_si128(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
                                       digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
                      2);
-  const auto counted = static_cast<std::uint32_t>(
-      _mm_movemask_epi8(_mm_cmpgt_epi8(values, _mm_setzero_si128())));
+  const auto counted =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(values, _mm_setzero_si128())));
   return {_mm_add_epi8(values, _mm_set1_epi8('0')), static_cast<int>(std::bit_width(counted | 1))};
 #else
   const Uint128 zeros = Uint128{Zeros64} << 64 | Zeros64;
