@@ -207,8 +207,9 @@ constexpr std::array<QuickScale, 256> makeQuickScales() {
 }
 inline constexpr auto QuickScales = makeQuickScales();
 
-// a when `condition` holds, else b, by masks rather than a branch: the
-// choices below follow the value's digits, which no predictor learns.
+// a when `condition` holds, else b, by masks rather than a branch: the choice
+// below follows the value's digits, which no predictor learns (the compiler
+// makes the one before it a conditional move by itself).
 constexpr std::uint64_t select(bool condition, std::uint64_t a, std::uint64_t b) {
   const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
   return (a & mask) | (b & ~mask);
@@ -452,8 +453,9 @@ inline constexpr auto ExponentTexts = makeExponentTexts();
   const DigitText digits = fourteenDigits(d.digits * scale, shortest.floor * scale);
   const int leading = d.exponent + shortest.count - 1;
 
-  // The text is stored whole and what is past its end is written over, in
-  // place of choosing among lengths.
+  // The text is stored whole, the bytes past its end written over (within
+  // ShortestRoom), in place of choosing among lengths. The zeros after the
+  // digits fill a whole number up to its point.
   if (static_cast<unsigned>(leading) < 15) {
     const int point = leading + 1;  // "1234.5", "1200"
     storeText(out, withRoomAt(digits.text, point));
