@@ -353,6 +353,36 @@ TEST(StoredForm, HexBothWaysAndDistancesInUnitsInTheLastPlace) {
   for (const char* bad :
        {"7A B0 48 57 D6", "7A B0 48 57 D6 2G", "7A-B0 48 57 D6 23", "7A B0 48 57 D6 23 "})
     EXPECT_FALSE(numeric::parseHex(bad).has_value()) << bad;
+  // Every byte at every place of a text, against the text read a character
+  // at a time.
+  const auto digit = [](char c) {
+    const std::string_view digits = "0123456789abcdef";
+    const auto at = digits.find(static_cast<char>(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+  };
+  const auto slowly = [&](const std::string& text) -> std::optional<std::uint64_t> {
+    std::uint64_t stored = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+      const int high = digit(text[3 * i]), low = digit(text[3 * i + 1]);
+      if (high < 0 || low < 0 || (i != 0 && text[3 * i - 1] != ' ')) return std::nullopt;
+      stored |= static_cast<std::uint64_t>(high << 4 | low) << (8 * i);
+    }
+    return stored;
+  };
+  for (const std::string text : {"7A B0 48 57 D6 23", "f0 0d 9c e1 3b a5"}) {
+    for (std::size_t place = 0; place < text.size(); ++place) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string changed = text;
+        changed[place] = static_cast<char>(byte);
+        const auto read = numeric::parseHex(changed);
+        const auto expected = slowly(changed);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << changed;
+        if (read) {
+          ASSERT_EQ(read->stored(), *expected) << changed;
+        }
+      }
+    }
+  }
 
   struct Case {
     const char* a;
