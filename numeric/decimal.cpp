@@ -810,7 +810,12 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
   p += p != end && (*p == '-' || *p == '+') ? 1 : 0;
   const char* const mantissa = p;
   std::uint64_t w = 0;
-  p = read(p, w);
+  // Most values are written with one digit before the point ("1.25e-05",
+  // "0.0125"): that one is taken as it is, without reading a word.
+  if (end - p >= 2 && p[1] == '.' && static_cast<unsigned char>(*p - '0') < 10)
+    w = static_cast<unsigned char>(*p++ - '0');
+  else
+    p = read(p, w);
   const char* const integerEnd = p;
   const char* fractionStart = p;
   if (p != end && *p == '.') p = read(fractionStart = p + 1, w);
