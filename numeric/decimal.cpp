@@ -239,13 +239,10 @@ inline std::uint64_t digitsIn(const Scaled& scaled, bool closerBelow) {
 }
 
 // The shortest decimal of a value other than zero, its digits possibly
-// followed by zeros, and the value's own digits at that exponent
-// (floor(value / 10^k)), known before the choice and within 10 of the chosen
-// ones.
+// followed by zeros, and how many digits that is (12 to 14).
 struct Shortest {
   Decimal decimal;
-  std::uint64_t floor;
-  int count;  // of the digits, zeros after them included: 12 to 14
+  int count;
 };
 
 // The shortest decimal from the one 64-bit power: when its products have
@@ -264,8 +261,7 @@ inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
   if (clear(value) * clear(lower) * clear(upper) == 0) return std::nullopt;
   const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
   const std::uint64_t digits = digitsIn(scaled, false);
-  return Shortest{
-      {digits, s.k, u.sign}, scaled.value >> 2, s.count + static_cast<int>(digits >= s.tenfold)};
+  return Shortest{{digits, s.k, u.sign}, s.count + static_cast<int>(digits >= s.tenfold)};
 }
 
 // The same in full, for any value other than zero.
@@ -275,7 +271,6 @@ Shortest shortestInFull(const Unpacked& u) {
   const Scaled scaled = scaledInFull(u.sig, scale, closerBelow);
   const std::uint64_t digits = digitsIn(scaled, closerBelow);
   return {{digits, scale.k, u.sign},
-          scaled.value >> 2,
           12 + static_cast<int>(digits >= Pow10[12]) + static_cast<int>(digits >= Pow10[13])};
 }
 
@@ -342,17 +337,10 @@ struct DigitText {
   int length;
 };
 
-// For 10^13 <= n < 10^14, split into halves of eight digits. `nearby` is a
-// number whose first six digits are usually n's: its quotient by 10^8 is
-// worked out while n is still being chosen, and n's own only when n's last
-// eight digits, taken against it, are out of range.
-inline DigitText fourteenDigits(std::uint64_t n, std::uint64_t nearby) {
+// For 10^13 <= n < 10^14, split into halves of eight digits.
+inline DigitText fourteenDigits(std::uint64_t n) {
   constexpr std::uint64_t Eight = 100'000'000;
-  std::uint64_t high = nearby / Eight, low = n - high * Eight;
-  if (low >= Eight) [[unlikely]] {  // n on the other side of a multiple of 10^8 (wrapping below)
-    high = n / Eight;
-    low = n % Eight;
-  }
+  const std::uint64_t high = n / Eight, low = n % Eight;
 #ifdef SAMPLER_DIGITS_SSE2
   // Both halves at once, 16 bits a number: each half into fours (in the two
   // 64-bit lanes); each four spread over four lanes, and those multiplied
@@ -450,7 +438,7 @@ inline constexpr auto ExponentTexts = makeExponentTexts();
   // The digits as fourteen, and the exponent of the first.
   const Decimal& d = shortest.decimal;
   const std::uint64_t scale = Pow10[static_cast<std::size_t>(14 - shortest.count)];
-  const DigitText digits = fourteenDigits(d.digits * scale, shortest.floor * scale);
+  const DigitText digits = fourteenDigits(d.digits * scale);
   const int leading = d.exponent + shortest.count - 1;
 
   // The text is stored whole, the bytes past its end written over (within
