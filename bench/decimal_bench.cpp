@@ -60,7 +60,7 @@ std::size_t next(std::size_t& i) { return i = (i + 1) % Count; }
 
 void Shortest(benchmark::State& state) {
   std::size_t i = 0;
-  char text[numeric::ShortestRoom];
+  alignas(numeric::ShortestAlignment) char text[numeric::ShortestRoom];
   for (auto _ : state)
     benchmark::DoNotOptimize(numeric::writeShortest(inputs.values[next(i)], text));
 }

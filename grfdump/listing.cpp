@@ -41,7 +41,7 @@ char* writeListingLine(char* out, std::uint64_t number, const numeric::SixByteRe
   // Blanks, then the value at the right of its column. The copies are of
   // fixed size, to be done in a few moves: what they write past the value is
   // written over by what follows it.
-  char value[numeric::ShortestRoom];
+  alignas(numeric::ShortestAlignment) char value[numeric::ShortestRoom];
   const auto length = static_cast<std::size_t>(numeric::writeShortest(a, value) - value);
   std::memset(out, ' ', Gap + ValueWidth);
   out += Gap + ValueWidth;

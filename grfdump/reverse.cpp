@@ -102,7 +102,7 @@ bool sameText(const char* a, const char* b, std::size_t n) {
 // differs, by reading it.
 LineRecord checked(const numeric::SixByteReal& record, std::string_view value) {
   if (value.empty()) return {LineRecord::Kind::Record, record};
-  char shortest[numeric::ShortestRoom];
+  alignas(numeric::ShortestAlignment) char shortest[numeric::ShortestRoom];
   const auto length = static_cast<std::size_t>(numeric::writeShortest(record, shortest) - shortest);
   if (length == value.size() && sameText(shortest, value.data(), length))
     return {LineRecord::Kind::Record, record};

@@ -484,7 +484,7 @@ char* writeShortest(const SixByteReal& a, char* out) noexcept {
 }
 
 std::string shortest(const SixByteReal& a) {
-  char text[ShortestRoom];
+  alignas(ShortestAlignment) char text[ShortestRoom];
   return {text, writeShortest(a, text)};
 }
 

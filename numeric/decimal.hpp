@@ -32,8 +32,12 @@ Decimal shortestDecimal(const SixByteReal& a) noexcept;
 inline constexpr std::size_t MaxShortestLength = 20;
 
 // The room writeShortest needs at `out`: it stores the text in whole words
-// and may write over the bytes after it, up to this many from `out`.
+// and may write over the bytes after it, up to this many from `out`. A
+// buffer of its own is best aligned to ShortestAlignment: then the room lies
+// in one cache line, and no store is split between two (which costs as much
+// again as the rest of the work).
 inline constexpr std::size_t ShortestRoom = 24;
+inline constexpr std::size_t ShortestAlignment = 32;
 
 // Writes shortestDecimal(a) at `out` as printf's %g would show those digits:
 // positional for decimal exponents -5 < X < 15 of the leading digit
