@@ -34,8 +34,8 @@ inline constexpr std::size_t MaxShortestLength = 20;
 // The room writeShortest needs at `out`: it stores the text in whole words
 // and may write over the bytes after it, up to this many from `out`. A
 // buffer of its own is best aligned to ShortestAlignment: then the room lies
-// in one cache line, and no store is split between two (which costs as much
-// again as the rest of the work).
+// in one cache line and no store is split between two, which saves a few
+// percent.
 inline constexpr std::size_t ShortestRoom = 24;
 inline constexpr std::size_t ShortestAlignment = 32;
 
