@@ -368,6 +368,8 @@ inline DigitText fourteenDigits(std::uint64_t n) {
       _mm_srli_si128(_mm_packus_epi16(digitsOf(_mm_unpacklo_epi32(spreadHigh, spreadHigh)),
                                       digitsOf(_mm_unpackhi_epi32(spreadLow, spreadLow))),
                      2);
+  // The bytes that are not 0, up to the last; the first digit always is one,
+  // and `| 1` says so to the compiler, which then counts without a test.
   const auto counted =
       static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpgt_epi8(values, _mm_setzero_si128())));
   return {_mm_add_epi8(values, _mm_set1_epi8('0')), static_cast<int>(std::bit_width(counted | 1))};
