@@ -103,4 +103,20 @@ TEST(Harness, WhatAKilledTestProgramLeftIsEnded) {
   EXPECT_TRUE(awaitGone(left));
 }
 
+// A run as another user starts its program wherever the program lies: from
+// a directory closed to others (a build tree under /root, mode 0700) it
+// starts a copy that the user can reach.
+TEST(Harness, ARunAsNobodyStartsAProgramInADirectoryClosedToOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the tests run as nobody only when they run as root";
+  const TempDir dir;
+  const std::filesystem::path closed = dir / "closed";
+  std::filesystem::create_directory(closed);
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+  std::filesystem::copy_file("/usr/bin/id", closed / "id");
+  const support::Outcome o = support::run(
+      {.argv = {(closed / "id").string(), "-u"}, .directory = dir.path(), .unprivileged = true});
+  EXPECT_EQ(o.exitStatus, 0) << o.standardError;
+  EXPECT_EQ(o.standardOutput, "65534\n");
+}
+
 }  // namespace
