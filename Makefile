@@ -18,7 +18,7 @@ BUILD_PACKAGES := cmake g++ make
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine.
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
+	binutils git lintian mandoc man-db clang-format-19 clang-tidy-19 libxml2-utils $(WINDOWS_PACKAGES) \
 	wine wine64 locales
 # The cross tests (label cross, `make cross`): the programs built for other
 # Debian architectures with their cross compilers and run under qemu-user.

@@ -44,40 +44,38 @@ std::optional<std::string> windowsUnavailable() {
   return std::nullopt;
 }
 
+// Wine runs without TMPDIR: wine 10 aborts whenever it is set.
 std::vector<std::string> windowsCommand(const std::string& exe,
                                         const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {WINE, exe};
+  std::vector<std::string> argv = {"/usr/bin/env", "-u", "TMPDIR", WINE, exe};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }
 
 std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged) {
   // As tests/windows_prefix.sh made the prefixes and started their servers:
-  // wine's server directory in TMPDIR, a directory of the build tree, and no
-  // menu builder, which would write into HOME. File names pass to wine in
-  // UTF-8 whatever locale the tests were started in.
+  // no menu builder, which would write into HOME, and an XDG_RUNTIME_DIR of
+  // the build tree's, where wine looks for a display server. File names
+  // pass to wine in UTF-8 whatever locale the tests were started in.
   Environment environment = {
       {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "winemenubuilder.exe=d"}, {"LC_ALL", "C.UTF-8"}};
   // Wine takes a prefix only from its owner: nobody has one of its own, and
-  // a directory of its own for wine's server and as its home. Where nobody
-  // cannot get through the build tree, the two are links to a place where it
-  // can, and nobody is given that place.
+  // a home of its own. Where nobody cannot get through the build tree, the
+  // two are links to a place where it can, and nobody is given that place.
   if (unprivileged && ::geteuid() == 0) {
     const auto target = [](const std::string& link) {
       std::error_code missing;
       const std::filesystem::path resolved = std::filesystem::canonical(link, missing);
       return missing ? link : resolved.string();
     };
-    const std::string own = target(WINE_PREFIX "-nobody-tmp");
-    environment.insert(environment.end(), {{"WINEPREFIX", target(WINE_PREFIX "-nobody")},
-                                           {"HOME", own},
-                                           {"TMPDIR", own},
-                                           {"XDG_RUNTIME_DIR", own}});
+    const std::string home = target(WINE_PREFIX "-nobody-home");
+    environment.insert(
+        environment.end(),
+        {{"WINEPREFIX", target(WINE_PREFIX "-nobody")}, {"HOME", home}, {"XDG_RUNTIME_DIR", home}});
     return environment;
   }
-  environment.insert(environment.end(), {{"WINEPREFIX", WINE_PREFIX},
-                                         {"TMPDIR", WINE_PREFIX "-tmp"},
-                                         {"XDG_RUNTIME_DIR", WINE_PREFIX "-tmp"}});
+  environment.insert(environment.end(),
+                     {{"WINEPREFIX", WINE_PREFIX}, {"XDG_RUNTIME_DIR", WINE_PREFIX "-runtime"}});
   return environment;
 }
 
@@ -100,7 +98,7 @@ namespace {
 // Every directory from `path` up to the root lets others through.
 bool othersPassThrough(const std::filesystem::path& path) {
   for (std::filesystem::path p = std::filesystem::absolute(path);; p = p.parent_path()) {
-    struct stat s {};
+    struct stat s{};
     if (::stat(p.c_str(), &s) < 0 || (s.st_mode & S_IXOTH) == 0) return false;
     if (p == p.root_path()) return true;
   }
@@ -180,17 +178,16 @@ std::string reachableByOthers(const std::string& program) {
 // The command line of a run, before the fork: what it starts, and under
 // wine what wine starts, where its user can reach it.
 std::vector<std::string> commandLine(const Run& how) {
-  std::vector<std::string> argv = how.argv;
+  const bool asNobody = how.unprivileged && ::geteuid() == 0;
+  const auto reachable = [&](const std::string& program) {
+    return asNobody ? reachableByOthers(program) : program;
+  };
   if (how.windows) {
-    argv = argv.empty() ? windowsCommand(windowsProgramPath())
-                        : windowsCommand(argv[0], {argv.begin() + 1, argv.end()});
-  } else if (argv.empty()) {
-    argv = {programPath()};
+    if (how.argv.empty()) return windowsCommand(reachable(windowsProgramPath()));
+    return windowsCommand(reachable(how.argv[0]), {how.argv.begin() + 1, how.argv.end()});
   }
-  if (how.unprivileged && ::geteuid() == 0) {
-    argv[0] = reachableByOthers(argv[0]);
-    if (how.windows) argv[1] = reachableByOthers(argv[1]);
-  }
+  std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
+  argv[0] = reachable(argv[0]);
   return argv;
 }
 
