@@ -9,6 +9,10 @@
 #   windows_prefix.sh PREFIX stop   ends the wine servers of the prefixes, which
 #                                   would outlive the tests by a few seconds,
 #                                   and removes what they left in /tmp
+#   windows_prefix.sh DIR check     makes the prefixes afresh in DIR with HOME
+#                                   an empty directory, stops them, and fails if
+#                                   HOME is not empty then or /tmp still holds
+#                                   their servers' or nobody's directories
 # Wine runs without TMPDIR (wine 10 aborts with "free(): invalid pointer"
 # whenever it is set, even to /tmp), so Debian's wine makes each prefix's
 # server directory in /tmp, under the name the prefix's file `wineserver`
@@ -17,6 +21,31 @@
 # under wine with the same settings (tests/support/program.cpp).
 set -eu
 prefix=$1
+if [ "${2:-}" = check ]; then
+  command -v wine >/dev/null 2>&1 || { echo "wine is not installed: nothing to check"; exit 0; }
+  scratch=$1
+  rm -rf "$scratch"
+  mkdir -p "$scratch/home"
+  HOME="$scratch/home" sh "$0" "$scratch/prefix"
+  left=""
+  for dir in "$scratch/prefix" "$scratch/prefix-nobody"; do
+    [ -f "$dir/wineserver" ] && left="$left /tmp/$(cat "$dir/wineserver")"
+  done
+  [ -L "$scratch/prefix-nobody" ] && left="$left $(dirname "$(readlink "$scratch/prefix-nobody")")"
+  HOME="$scratch/home" sh "$0" "$scratch/prefix" stop
+  status=0
+  if [ -n "$(find "$scratch/home" -mindepth 1)" ]; then
+    echo "FAILED: wine wrote into HOME:"
+    find "$scratch/home" -mindepth 1
+    status=1
+  fi
+  for dir in $left; do
+    [ -e "$dir" ] && { echo "FAILED: left behind: $dir"; status=1; }
+  done
+  [ "$status" -eq 0 ] && echo "nothing left in HOME or /tmp:$left gone"
+  rm -rf "$scratch"
+  exit "$status"
+fi
 given_tmp=${TMPDIR:-/tmp}
 unset TMPDIR
 export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d XDG_RUNTIME_DIR="$prefix-runtime"
