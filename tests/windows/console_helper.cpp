@@ -78,10 +78,10 @@ void divideByZeroIn(HANDLE process) {
 
 // Delivers console event `event` to `process` as the console host of Windows
 // does: a thread of the process that runs its console control routine.
-// Wine's GenerateConsoleCtrlEvent sends Ctrl-C only, so Ctrl-Break and the
-// closing of the console come this way there.
+// Wine's GenerateConsoleCtrlEvent does not do for Ctrl-Break: wine 8 sends
+// Ctrl-C only, and under wine 10 the program ends with status 0 without its
+// routine seeing the break. So every event comes this way.
 void sendEvent(HANDLE process, DWORD event) {
-  if (event == CTRL_BREAK_EVENT && ::GenerateConsoleCtrlEvent(event, 0)) return;
   const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
   if (routine == nullptr) return;
