@@ -3,7 +3,7 @@
 # or without sudo, sudo with or without a password, packages installed for
 # several architectures. dpkg-query, dpkg, apt-get, sudo and id are
 # stand-ins on the PATH, nothing else is there; the tool runs without a
-# controlling terminal, as in CI (setsid).
+# controlling terminal, as in CI (setsid), unless a case gives it one.
 #
 #   ensure_packages_test.sh SOURCE_DIR
 set -eu
@@ -12,6 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 bin=$work/bin
 setsid=$(command -v setsid)
+script=$(command -v script)
 mkdir "$bin"
 for program in grep env; do ln -s "$(command -v "$program")" "$bin/$program"; done
 failures=0
@@ -62,7 +63,8 @@ chmod +x "$bin/dpkg-query" "$bin/dpkg" "$bin/true" "$bin/apt-get" "$work"/sudo-*
 # SUDO: none, nopasswd or password. EXPECTED_TEXT: a fixed string in the
 # output ("" for no output at all). EXPECTED_CALLS: the calls of apt-get
 # and of sudo asking, one per line, apt-get's options left out. With
-# "fails", apt-get fails.
+# "fails", apt-get fails; with "terminal", the tool runs on a
+# pseudo-terminal of its own (script), where sudo could ask.
 check() {
   name=$1
   printf '#!/bin/sh\necho %s\n' "$2" >"$bin/id"
@@ -71,10 +73,15 @@ check() {
   chmod +x "$bin/id"
   [ "$3" = none ] || cp "$work/sudo-$3" "$bin/sudo"
   printf '%s\n' "$4" >"$work/status"
-  [ "$#" -lt 9 ] || touch "$work/apt-fails"
+  [ "${9:-}" != fails ] || touch "$work/apt-fails"
   status=0
-  # shellcheck disable=SC2086
-  PATH=$bin "$setsid" -w /bin/sh "$tool" $5 >"$work/out" 2>&1 || status=$?
+  if [ "${9:-}" = terminal ]; then
+    SHELL=/bin/sh "$script" -q -e -c "PATH=$bin /bin/sh $tool $5" /dev/null </dev/null \
+      >"$work/out" 2>&1 || status=$?
+  else
+    # shellcheck disable=SC2086
+    PATH=$bin "$setsid" -w /bin/sh "$tool" $5 >"$work/out" 2>&1 || status=$?
+  fi
   sed 's/ -o [^ ]*//g; s/ -y//; s/ -qq//; s/ --no-install-recommends//' \
     "$work/called" >"$work/calls"
   if [ "$status" != "$6" ]; then
@@ -109,6 +116,10 @@ apt-get install libfoo-dev"
 check "sudo asks for a password, no terminal to ask on" 1000 password "$other_alone" \
   "libfoo-dev libbar-dev" 1 \
   "Install them with: sudo apt-get install --no-install-recommends libfoo-dev libbar-dev" ""
+check "sudo asks for a password on the terminal, in vain" 1000 password "$other_alone" \
+  "libbar-dev" 1 \
+  "Could not install: libbar-dev. Install them with: sudo apt-get install --no-install-recommends libbar-dev" \
+  "sudo asks" terminal
 check "no sudo" 1000 none "$other_alone" "libbar-dev" 1 \
   "install them as root: apt-get install --no-install-recommends libbar-dev" ""
 check "sudo without a password" 1000 nopasswd "$other_alone" "locales libbar-dev" 0 \
@@ -118,4 +129,4 @@ check "apt-get fails" 0 none "$other_alone" "libbar-dev" 1 \
   "Could not install: libbar-dev. Install them with: apt-get install" "apt-get update" fails
 
 [ "$failures" -eq 0 ] || exit 1
-echo "ensure-packages: 6 cases"
+echo "ensure-packages: 7 cases"
