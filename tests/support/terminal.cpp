@@ -68,6 +68,7 @@ bool readExactly(int fd, void* data, std::size_t size) {
   }
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = {programPath()};
+  if (!options.command.empty()) argv = options.command;
   if (options.windows) {
     argv = windowsCommand(windowsProgramPath());
     if (!options.helper.empty()) {
