@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -163,16 +164,23 @@ std::string reachableByOthers(const std::string& program) {
   if (program.find('/') == std::string::npos) return program;  // found on the PATH
   const std::filesystem::path path = std::filesystem::absolute(program);
   if (othersPassThrough(path.parent_path())) return program;
+  // Each copy in a directory of its own: two programs may share a name.
   static const TempDir copies;
-  const std::filesystem::path copy = copies / path.filename();
-  if (!std::filesystem::exists(copy)) {
-    std::filesystem::copy_file(path, copy);
-    std::filesystem::permissions(
-        copy, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
-                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
-                  std::filesystem::perms::others_exec);
+  static std::map<std::filesystem::path, std::filesystem::path> copied;
+  constexpr auto othersReadAndRun =
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+      std::filesystem::perms::others_exec;
+  auto [entry, first] = copied.try_emplace(path);
+  if (first) {
+    const std::filesystem::path directory = copies / std::to_string(copied.size());
+    std::filesystem::create_directory(directory);
+    std::filesystem::permissions(directory, othersReadAndRun);
+    entry->second = directory / path.filename();
+    std::filesystem::copy_file(path, entry->second);
+    std::filesystem::permissions(entry->second, othersReadAndRun);
   }
-  return copy.string();
+  return entry->second.string();
 }
 
 // The command line of a run, before the fork: what it starts, and under
