@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&posixHost()), hostName
 
 namespace {
 
+using support::Session;
 using support::TempDir;
 using support::TerminalSession;
 
@@ -38,16 +39,6 @@ bool pasteModeOn(const std::string& output) {
   const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
   return on != std::string::npos && (off == std::string::npos || off < on);
 }
-
-struct Session {
-  TempDir dir;
-  TerminalSession terminal;
-  explicit Session(TerminalSession::Options o = {})
-      : terminal([&] {
-          o.directory = dir.path();
-          return o;
-        }()) {}
-};
 
 TEST(Terminal, EveryWriteToTheTerminalIsFinishedWhenCutShortOrInterrupted) {
   Session s({.before = fullScreen(30),

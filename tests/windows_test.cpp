@@ -412,22 +412,12 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()), hostNa
 namespace console_cases {
 
 using console_hosts::expectModesPutBack;
+using support::Session;
 using support::TerminalSession;
-
-struct Session {
-  TempDir dir;
-  TerminalSession terminal;
-  explicit Session(TerminalSession::Options o = {})
-      : terminal([&] {
-          o.directory = dir.path();
-          o.windows = true;
-          return o;
-        }()) {}
-};
 
 TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   SKIP_WITHOUT_WINE();
-  Session s;
+  Session s({.windows = true});
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("a");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "a"; }));
@@ -609,7 +599,7 @@ TEST(WindowsConsole, KeysOfTheWindowsConsole) {
       {"Alt+numpad", "a\\a0444\\a0416\\r", "aфЖ"},
   };
   for (const Case& c : cases) {
-    Session s({.helper = {"--keys-when", "keys-now", c.keys}});
+    Session s({.windows = true, .helper = {"--keys-when", "keys-now", c.keys}});
     ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name << "\n" << s.terminal.screen();
     support::writeFile(s.dir / "keys-now", "");
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;

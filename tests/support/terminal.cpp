@@ -458,4 +458,10 @@ bool sameSettings(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+Session::Session(TerminalSession::Options o)
+    : terminal([&] {
+        o.directory = dir.path();
+        return std::move(o);
+      }()) {}
+
 }  // namespace support

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/children.hpp"
+#include "tests/support/program.hpp"
 
 namespace support {
 
@@ -161,5 +162,12 @@ class TerminalSession {
 
 // Two terminal settings are the same in every flag and control character.
 bool sameSettings(const termios& a, const termios& b);
+
+// The program on a terminal, started in a directory of its own.
+struct Session {
+  TempDir dir;
+  TerminalSession terminal;
+  explicit Session(TerminalSession::Options o = {});
+};
 
 }  // namespace support
