@@ -137,7 +137,6 @@ void closeReading(int handle) noexcept { ::CloseHandle(windows::systemHandle(han
 
 // No file the program opens can take a standard handle's place here, and
 // there is no file-size signal.
-void holdClosedStandardHandles() noexcept {}
 void failWritesPastTheFileSizeLimit() noexcept {}
 
 const char* errorText(StreamError error) noexcept {
