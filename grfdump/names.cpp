@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 

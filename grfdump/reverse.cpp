@@ -12,7 +12,8 @@
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
 #include "numeric/stored_form.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf16.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 
@@ -35,36 +36,41 @@ std::string quoted(std::string_view text) {
 }
 
 // Text in UTF-16, as Windows editors save "Unicode", to UTF-8 as it comes:
-// code units of two bytes in the order of `bigEndian`, a pair of surrogates
-// for a character above U+FFFF; what is not a character becomes U+FFFD.
+// code units of two bytes in the order of `bigEndian`, joined into
+// characters by utf16::Decoder (a lone surrogate becomes its three bytes,
+// which make no record and are shown as stray bytes).
 class FromUtf16 {
  public:
   explicit FromUtf16(bool bigEndian) : bigEndian_(bigEndian) {}
 
   // The UTF-8 of `bytes` after those before; valid until the next call.
   std::string_view convert(std::span<const std::uint8_t> bytes);
-  // What is left at the end of the input: half a code unit or a lone
-  // surrogate, as U+FFFD.
+  // What is left at the end of the input: a first surrogate still waiting,
+  // lone, and half a code unit, as U+FFFD.
   std::string_view end();
 
  private:
-  void unit(char32_t u);
+  // Each character into text_, a lone surrogate as its three bytes.
+  auto appender() {
+    return [this](char32_t c, bool) { utf8::append(text_, c); };
+  }
 
   bool bigEndian_;
   std::string text_;
-  int half_ = -1;           // the first byte of a code unit cut by a read
-  char32_t surrogate_ = 0;  // a high surrogate waiting for the low one
+  int half_ = -1;  // the first byte of a code unit cut by a read
+  utf16::Decoder units_;
 };
 
 std::string_view FromUtf16::convert(std::span<const std::uint8_t> bytes) {
   text_.clear();
+  const auto take = appender();
   for (const std::uint8_t b : bytes) {
     if (half_ < 0) {
       half_ = b;
       continue;
     }
     const auto first = static_cast<char32_t>(half_), second = char32_t{b};
-    unit(bigEndian_ ? first << 8 | second : second << 8 | first);
+    units_.add(bigEndian_ ? first << 8 | second : second << 8 | first, take);
     half_ = -1;
   }
   return text_;
@@ -72,27 +78,10 @@ std::string_view FromUtf16::convert(std::span<const std::uint8_t> bytes) {
 
 std::string_view FromUtf16::end() {
   text_.clear();
-  if (half_ >= 0 || surrogate_ != 0) utf8::append(text_, U'\uFFFD');
+  units_.end(appender());
+  if (half_ >= 0) utf8::append(text_, utf8::Replacement);
   half_ = -1;
-  surrogate_ = 0;
   return text_;
-}
-
-void FromUtf16::unit(char32_t u) {
-  const bool high = u >= 0xD800 && u < 0xDC00, low = u >= 0xDC00 && u < 0xE000;
-  if (surrogate_ != 0) {
-    const char32_t pending = surrogate_;
-    surrogate_ = 0;
-    if (low) {
-      utf8::append(text_, 0x10000 + ((pending - 0xD800) << 10) + (u - 0xDC00));
-      return;
-    }
-    utf8::append(text_, U'\uFFFD');
-  }
-  if (high)
-    surrogate_ = u;
-  else
-    utf8::append(text_, low ? U'\uFFFD' : u);
 }
 
 class Reverse final : public Report {

@@ -10,7 +10,7 @@
 #include "grfdump/plot.hpp"
 #include "host/process.hpp"
 #include "host/terminal.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 

@@ -495,6 +495,39 @@ TEST(Reverse, ReadsUtf16Text) {
   }
 }
 
+// A lone surrogate is no character: it stays in the text as its three bytes
+// and makes no record, also as the very last unit of the input, where no
+// second half can come any more.
+TEST(Reverse, ALoneSurrogateInUtf16TextIsNoRecord) {
+  const TempDir dir;
+  struct Case {
+    std::string utf16;  // little-endian, after the byte-order mark
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::string("0\0.\0"
+                   "5\0\x00\xD8",
+                   8),
+       "grfdump: standard input:1: '0.5\\xED\\xA0\\x80' is no record, listing line or decimal "
+       "number\n"
+       "grfdump: 0 records written before it\n"},
+      {std::string("1\0\n\0\x00\xDC"
+                   "2\0\n\0",
+                   10),
+       "grfdump: standard input:2: '\\xED\\xB0\\x802' is no record, listing line or decimal "
+       "number\n"
+       "grfdump: 1 record written before it\n"},
+      {std::string("1\0\n\0\x00", 5),  // half a unit at the end
+       "grfdump: standard input:2: '\xEF\xBF\xBD' is no record, listing line or decimal number\n"
+       "grfdump: 1 record written before it\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = grfdump(dir, {"-r"}, {}, "\xFF\xFE" + c.utf16);
+    EXPECT_EQ(o.exitStatus, 2) << o.standardError;
+    EXPECT_EQ(o.standardError, c.error);
+  }
+}
+
 TEST(Reverse, DecimalsTiesAndLinesThatAreNoRecord) {
   const TempDir dir;
   support::writeFile(dir / "ties.txt",

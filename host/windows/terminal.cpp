@@ -80,7 +80,8 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 13;
   } else if (code == VK_BACK) {
     c = 8;
-  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+  } else if (isCursorOrFunctionKey(code) || unit == 0 ||
+             utf16::isHalf(static_cast<char16_t>(unit))) {
     // A key without a character, or half of a character outside the BMP
     // (none of which code page 866 has).
     return;

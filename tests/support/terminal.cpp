@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "tests/support/program.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace support {
 
