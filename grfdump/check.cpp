@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "grfdump/modes.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
 #include "numeric/stored_form.hpp"

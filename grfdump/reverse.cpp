@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "grfdump/listing.hpp"
+#include "grfdump/modes.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
 #include "numeric/stored_form.hpp"

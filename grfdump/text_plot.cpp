@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "grfdump/modes.hpp"
 #include "grfdump/plot.hpp"
 #include "host/process.hpp"
 #include "host/terminal.hpp"
