@@ -63,7 +63,7 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
       {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
       {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
       {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
-      {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
+      {0, 0},     {35, 162}, {87, 162}, {1000, 162},  // none is none; unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),

@@ -16,6 +16,7 @@
 #include "host/process.hpp"
 #include "host/stream.hpp"
 #include "host/windows/utf16.hpp"
+#include "runtime/file_errors.hpp"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string bytesOfHex(const char* hex) {
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "error" && argc == 3) {
-    std::printf("%u\n", host::systemError(std::atoi(argv[2]), host::FileCall::Write));
+    std::printf("%u\n", runtime::fileError(std::atoi(argv[2]), runtime::FileCall::Write));
     return 0;
   }
   if (command == "convert" && argc == 5) {
