@@ -880,7 +880,11 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
                         {"0", 80},
                         {"12", 12},
                         {"1", 1},
-                        {"-99999999999999999999", 80}};
+                        {"-99999999999999999999", 80},
+                        // Characters after the digits make it no count.
+                        {"60x", 80},
+                        {"200 ", 80},
+                        {"99999999999999999999x", 80}};
   for (const auto& c : cases) {
     const Outcome o =
         grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});
