@@ -1,8 +1,9 @@
 // The number type's quick ways held to the exact ones they stand in for: the
 // quick shortest decimal (numeric/shortest_fast.hpp) to the exact one, the
-// quick parse (numeric/parse_fast.hpp) to the exact one, the sine in doubles
-// (numeric/sine_fast.hpp) to the sine in fixed point. Wherever a quick way
-// gives an answer, it is the exact way's.
+// quick parse (numeric/parse_fast.hpp) to the exact one. Wherever a quick
+// way gives an answer, it is the exact way's. (The sine in doubles,
+// numeric/sine_fast.hpp, is held to the sine in fixed point in
+// numeric_test.cpp, beside its other tests.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 
 #include "numeric/decimal.hpp"
 #include "numeric/decimal_detail.hpp"
-#include "numeric/round_pack.hpp"
 #include "numeric/stored_form.hpp"
 
 namespace {
@@ -115,26 +115,6 @@ TEST(FastPaths, QuickParseIsTheExactOne) {
           (shortest.find('e') == std::string::npos ? "" : shortest.substr(shortest.find('e'))));
   }
   EXPECT_LT(declined, tried / 20);
-}
-
-TEST(FastPaths, SineInDoublesIsTheSineInFixedPoint) {
-  std::mt19937_64 rng(3141);
-  int declined = 0;
-  constexpr int Count = 100'000;
-  for (int i = 0; i < Count; ++i) {
-    SixByteReal::Bytes b{static_cast<std::uint8_t>(105 + rng() % 151)};
-    std::uint64_t bits = rng();
-    for (std::size_t j = 1; j < 6; ++j, bits >>= 8) b[j] = static_cast<std::uint8_t>(bits);
-    const SixByteReal x = numeric::fromBytes(b);
-    const auto fast = numeric::detail::fastSine(x);
-    if (!fast) {
-      ++declined;
-      continue;
-    }
-    ASSERT_EQ(numeric::hex(*fast), numeric::hex(numeric::detail::accurateSine(x)))
-        << numeric::hex(x);
-  }
-  EXPECT_LT(declined, Count / 500);
 }
 
 }  // namespace
