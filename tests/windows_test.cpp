@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -35,19 +36,27 @@ std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Gra
 // The Windows host's tables, through a small program of its own.
 // ----------------------------------------------------------------------------
 
-std::string hostCheck(const std::vector<std::string>& arguments) {
-  const TempDir dir;
+// Its standard output; run in `directory`, else in a directory of its own.
+std::string hostCheck(const std::vector<std::string>& arguments,
+                      const std::optional<fs::path>& directory = std::nullopt) {
+  const TempDir own;
+  std::vector<std::string> argv = {support::windowsHostCheckPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   const Outcome o =
-      support::run({.argv =
-                        [&] {
-                          std::vector<std::string> argv = {support::windowsHostCheckPath()};
-                          argv.insert(argv.end(), arguments.begin(), arguments.end());
-                          return argv;
-                        }(),
-                    .windows = true,
-                    .directory = dir.path()});
+      support::run({.argv = argv, .windows = true, .directory = directory.value_or(own.path())});
   EXPECT_EQ(o.exitStatus, 0) << o.standardError;
   return o.standardOutput;
+}
+
+// UTF-16 text as host_check takes it: four hex digits a unit.
+std::string unitsInHex(std::u16string_view text) {
+  std::string hex;
+  for (const char16_t unit : text) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
+    hex += digits;
+  }
+  return hex;
 }
 
 TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
@@ -110,6 +119,92 @@ TEST(WindowsHost, EveryNameSurvivesTheWayThroughUtf8) {
   };
   for (const auto& [units, expected] : cases)
     EXPECT_EQ(hostCheck({"name", units}), std::string(expected) + "\r\n") << units;
+}
+
+TEST(WindowsHost, WildcardsMatchAndSortAsTheFileSystemDoes) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    std::u16string pattern;
+    std::vector<std::u16string> listing;  // as a directory might give it
+    std::vector<std::string> matches;     // in their order, UTF-8
+  };
+  const Case cases[] = {
+      // Case ignored as upper case, then byte-wise: _ (5F) after the letters,
+      // where lower case or bytes alone would put it elsewhere.
+      {u"*.GRF",
+       {u"_.GRF", u"b.GRF", u"B2.GRF", u"a.GRF", u"A.GRF", u"c.txt"},
+       {"A.GRF", "a.GRF", "b.GRF", "B2.GRF", "_.GRF"}},
+      {u"*.GRF", {u"\u044F.GRF", u"\u042F.GRF", u"\u0431.GRF"}, {"б.GRF", "Я.GRF", "я.GRF"}},
+      // ? is one character: a pair of surrogates or a lone one too.
+      {u"x?.GRF",
+       {u"x\U0001F600.GRF", u"xyz.GRF", u"x\xD800.GRF", u"x.GRF", u"xy.GRF"},
+       {"xy.GRF", "x\xED\xA0\x80.GRF", "x😀.GRF"}},
+      {u"x??.GRF", {u"x\U0001F600.GRF", u"xyz.GRF"}, {"xyz.GRF"}},
+      {u"x\U0001F600*", {u"x\U0001F601.GRF", u"x\U0001F600.GRF"}, {"x😀.GRF"}},
+      // Letters match whatever their case; a star gives back what the rest needs.
+      {u"LIN*.grf", {u"lin1.GRF", u"Lin2.Grf", u"in3.GRF"}, {"lin1.GRF", "Lin2.Grf"}},
+      {u"*a*b.GRF",
+       {u"xaab.GRF", u"ba.GRF", u"ab.GRF", u"abb.GRF"},
+       {"ab.GRF", "abb.GRF", "xaab.GRF"}},
+      // *.* is every name, with a dot or without; never . and ..
+      {u"*.*", {u"README", u"..", u"a.b", u"."}, {"a.b", "README"}},
+      {u"*", {u"b", u"..", u"A", u"."}, {"A", "b"}},
+      {u"z*", {u"a", u"b"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"expand", unitsInHex(c.pattern)};
+    for (const std::u16string& name : c.listing) arguments.push_back(unitsInHex(name));
+    std::string lines;
+    for (const std::string& name : c.matches) lines += name + "\r\n";
+    EXPECT_EQ(hostCheck(arguments), lines) << unitsInHex(c.pattern);
+  }
+}
+
+TEST(WindowsHost, AHiddenOrSystemFileIsReplacedWithTheAttributesItHas) {
+  SKIP_WITHOUT_WINE();
+  // Windows refuses CREATE_ALWAYS with ordinary attributes on a hidden or
+  // system file; wine does not, so what is shown here is what sampler asks for.
+  struct Case {
+    const char* set;    // hex; nullptr: no such file
+    const char* shown;  // the file's attributes, then those sampler replaces it with
+  };
+  const Case cases[] = {
+      {"80", "20 80"},  // ordinary (archive, as any file written)
+      {"2", "22 2"},    // hidden
+      {"4", "24 4"},    // system
+      {"6", "26 6"},    // both
+      {"3", "23 2"},    // hidden and read-only: read-only still refuses
+      {nullptr, "ffffffff 80"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    if (c.set != nullptr) support::writeFile(dir / "Graphic.GRF", "old");
+    std::vector<std::string> arguments = {"attributes", "Graphic.GRF"};
+    if (c.set != nullptr) arguments.emplace_back(c.set);
+    EXPECT_EQ(hostCheck(arguments, dir.path()), std::string(c.shown) + "\r\n") << c.set;
+  }
+
+  // The program's own open of a hidden file, as wine's trace shows it:
+  // FILE_OVERWRITE_IF (5) with the hidden attribute (2), the file replaced
+  // and still hidden.
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", std::string(10000, 'x'));
+  EXPECT_EQ(hostCheck({"attributes", "Graphic.GRF", "2"}, dir.path()), "22 2\r\n");
+  const Outcome o = support::run(
+      {.windows = true, .directory = dir.path(), .environment = {{"WINEDEBUG", "trace+file"}}});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(sampleFile(dir), expected());
+  EXPECT_EQ(hostCheck({"attributes", "Graphic.GRF"}, dir.path()), "22 2\r\n");
+  std::istringstream trace(o.standardError);
+  int opens = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find("NtCreateFile") == line.npos || line.find("Graphic.GRF") == line.npos ||
+        line.find(" disp=5 ") == line.npos)
+      continue;
+    ++opens;
+    EXPECT_NE(line.find(" attr=00000002 "), line.npos) << line;
+  }
+  EXPECT_EQ(opens, 1) << o.standardError.substr(0, 2000);
 }
 
 // ----------------------------------------------------------------------------
