@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -398,29 +399,82 @@ TEST(WindowsGrfdump, SystemTextsAreUtf8LikeTheRest) {
 TEST(WindowsGrfdump, WildcardsMatchSortedAndAPatternOfNothingIsAMissingFile) {
   SKIP_WITHOUT_WINE();
   const TempDir dir;
-  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF"}) {
+  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF",
+                           "B.GRF", "a.GRF", "x😀.GRF"}) {
     fs::create_directories((dir / name).parent_path());
     support::writeFile(dir / name, expected());
   }
   support::writeFile(dir / "other.GRF", "not matched");
   struct Case {
     std::string pattern;
-    std::vector<std::string> names;  // as the shell of the Linux build expands it
+    std::vector<std::string> names;  // as they come, to the Linux build
   };
   const Case cases[] = {
       {"lin*.GRF", {"lin1.GRF", "lin10.GRF", "lin2.GRF"}},
       {"lin?.GRF", {"lin1.GRF", "lin2.GRF"}},
       {"sub/*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},  // the directory as given
+      {"sub\\*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},
+      // Case ignored, as dir lists them; ? one character, outside the BMP too.
+      {"?.GRF", {"a.GRF", "B.GRF"}},
+      {"x?.GRF", {"x😀.GRF"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expanded = {"--check"};
     expanded.insert(expanded.end(), c.names.begin(), c.names.end());
-    expectSame(grfdumpExe(dir, {"--check", c.pattern}), grfdumpLinux(dir, expanded), c.pattern);
+    const Outcome windows = grfdumpExe(dir, {"--check", c.pattern});
+    Outcome linux = grfdumpLinux(dir, expanded);
+    if (c.pattern.starts_with("sub\\")) {  // shown with the separator typed
+      for (std::size_t at; (at = linux.standardOutput.find("sub/")) != std::string::npos;)
+        linux.standardOutput.replace(at, 4, "sub\\");
+    }
+    expectSame(windows, linux, c.pattern);
   }
   const Outcome none = grfdumpExe(dir, {"--check", "nothing*.GRF"});
   EXPECT_EQ(none.exitStatus, 2);
   EXPECT_EQ(none.standardOutput, "");
   EXPECT_EQ(none.standardError, "grfdump: nothing*.GRF: File not found.\n");
+}
+
+TEST(WindowsGrfdump, PathsShowTheirBackslashesAsTyped) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  fs::create_directory(dir / "sub");
+  support::writeFile(dir / "sub/a.GRF", expected());
+  support::writeFile(dir / "sub/b.GRF", expected());
+  // A backslash separates, and is shown as it is; what cannot be shown safely
+  // is escaped still (U+202E turns the text after it round).
+  Outcome o = grfdumpExe(dir, {"sub\\no.GRF", "sub\\\u202Eno.GRF"});
+  EXPECT_EQ(o.exitStatus, 2);
+  EXPECT_EQ(o.standardError,
+            "grfdump: sub\\no.GRF: File not found.\n"
+            "grfdump: sub\\\\xE2\\x80\\xAEno.GRF: File not found.\n");
+  o = grfdumpExe(dir, {"--check", "sub\\a.GRF"});
+  EXPECT_TRUE(o.standardOutput.starts_with("sub\\a.GRF: 1260 of 1260 records")) << o.standardOutput;
+  o = grfdumpExe(dir, {"sub\\a.GRF", "sub\\b.GRF"});
+  EXPECT_TRUE(o.standardOutput.starts_with("==> sub\\a.GRF <==\n"))
+      << o.standardOutput.substr(0, 80);
+  EXPECT_NE(o.standardOutput.find("\n==> sub\\b.GRF <==\n"), std::string::npos);
+  o = grfdumpExe(dir, {"--svg", "sub\\a.GRF"});
+  EXPECT_NE(o.standardOutput.find("font-size=\"16\">sub\\a.GRF</text>"), std::string::npos)
+      << o.standardOutput.substr(0, 400);
+
+  // The Linux build, where a backslash is part of a name, keeps it escaped.
+  const Outcome linux = grfdumpLinux(dir, {"sub\\no.GRF"});
+  EXPECT_EQ(linux.standardError, "grfdump: sub\\x5Cno.GRF: No such file or directory\n");
+}
+
+TEST(WindowsGrfdump, SlashQuestionMarkIsHelp) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  const Outcome help = grfdumpLinux(dir, {"--help"});
+  ASSERT_EQ(help.exitStatus, 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/?"}, std::vector<std::string>{"--check", "/?"}}) {
+    const Outcome o = grfdumpExe(dir, arguments);
+    EXPECT_EQ(o.exitStatus, 0) << arguments.back() << ": " << o.standardError;
+    EXPECT_EQ(o.standardOutput, help.standardOutput);
+    EXPECT_EQ(o.standardError, "");
+  }
 }
 
 TEST(WindowsGrfdump, DirectoriesAndTextEndsAsOnLinux) {
@@ -539,40 +593,46 @@ TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
   SKIP_WITHOUT_WINE();
   struct Case {
     const char* name;
-    bool failing;               // a directory in the way of the sample file
-    const char* trigger;        // made at the prompt, for the helper to act; nullptr: Enter typed
-    std::optional<int> status;  // nullopt: whatever the system ends it with
+    bool failing;                      // a directory in the way of the sample file
+    std::vector<std::string> trigger;  // the helper's, acting on file "now"; none: Enter typed
+    const char* status;                // the exit code, in hex
     const char* report;
   };
+  // The console's end, the user's or the system's: as a hang-up on POSIX,
+  // with the status Windows gives a program its console ended.
+  const char* const EndedByConsole = "c000013a";
   const Case cases[] = {
-      {"normal end", false, nullptr, 0, ""},
-      {"failure", true, nullptr, 5, "Runtime error 005 at 0000:004A.\r\n"},
-      {"divide fault", false, "divide-now", 200, "Runtime error 200 at 0000:0D2A.\r\n"},
-      // The system ends the program, with a status of its choosing.
-      {"console closed", false, "close-now", std::nullopt, ""},
+      {"normal end", false, {}, "0", ""},
+      {"failure", true, {}, "5", "Runtime error 005 at 0000:004A.\r\n"},
+      {"divide fault",
+       false,
+       {"--divide-when", "now"},
+       "c8",
+       "Runtime error 200 at 0000:0D2A.\r\n"},
+      {"console closed", false, {"--close-when", "now"}, EndedByConsole, ""},
+      {"logged off", false, {"--event-when", "now", "5"}, EndedByConsole, ""},
+      {"shut down", false, {"--event-when", "now", "6"}, EndedByConsole, ""},
   };
   for (const Case& c : cases) {
     const TempDir out;
     TempDir dir;
     if (c.failing) fs::create_directory(dir / "Graphic.GRF");
+    std::vector<std::string> helper = c.trigger;
+    helper.insert(helper.end(), {"--modes", "modes", "--status", "status"});
     TerminalSession t({.directory = dir.path(),
                        .standardOutput = out / "stdout",
                        .windows = true,
-                       .helper = {"--divide-when", "divide-now", "--close-when", "close-now",
-                                  "--modes", "modes"}});
+                       .helper = helper});
     if (!c.failing) {
       ASSERT_TRUE(t.waitForPrompt()) << c.name;
-      if (c.trigger != nullptr) {
-        support::writeFile(dir / c.trigger, "");
+      if (!c.trigger.empty()) {
+        support::writeFile(dir / "now", "");
       } else {
         t.type("\r");
       }
     }
-    const int status = t.wait();
-    EXPECT_NE(status, 128 + SIGKILL) << c.name << ": still running";
-    if (c.status) {
-      EXPECT_EQ(status, *c.status) << c.name;
-    }
+    EXPECT_NE(t.wait(), 128 + SIGKILL) << c.name << ": still running";
+    EXPECT_EQ(support::readFile(dir / "status"), c.status) << c.name;
     EXPECT_EQ(support::readFile(out / "stdout"), c.report) << c.name;
     expectModesPutBack(dir, c.name);
   }
@@ -641,6 +701,50 @@ TEST(WindowsConsole, GrfdumpShowsItsTextWhateverTheCodePage) {
   }
 }
 
+TEST(WindowsConsole, GrfdumpEndedByTheBreakFails) {
+  SKIP_WITHOUT_WINE();
+  {
+    // Ctrl-C typed while -r reads the console.
+    const TempDir dir;
+    TerminalSession t({.directory = dir.path(),
+                       .standardOutput = dir / "made.GRF",
+                       .windows = true,
+                       .helper = {"--status", "status", "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    t.type("0.5");
+    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == "0.5"; })) << t.screen();
+    t.type("\x03");  // the terminal's interrupt character
+    t.wait();
+    EXPECT_EQ(support::readFile(dir / "status"), "c000013a") << t.screen();
+  }
+  {
+    // Ctrl-Break and Ctrl-C while a long listing is written to the console:
+    // the lines written stay on the screen.
+    const TempDir dir;
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += expected();
+    support::writeFile(dir / "many.GRF", many);
+    const Outcome linux = grfdumpLinux(dir, {"many.GRF"});
+    std::set<std::string> lines;
+    std::istringstream listing(linux.standardOutput);
+    for (std::string line; std::getline(listing, line);) lines.insert(line);
+    for (const char* event : {"1", "0"}) {
+      TerminalSession t({.directory = dir.path(),
+                         .windows = true,
+                         .helper = {"--event-when", "now", event, "--status", "status", "--run",
+                                    grfdumpCommand("many.GRF")}});
+      ASSERT_TRUE(t.waitFor([&] { return lines.contains(t.row(0)); })) << t.screen();
+      support::writeFile(dir / "now", "");
+      t.wait();
+      EXPECT_EQ(support::readFile(dir / "status"), "c000013a") << event;
+      int shown = 0;
+      for (int row = 0; row < 24; ++row) shown += lines.contains(t.row(row)) ? 1 : 0;
+      EXPECT_GE(shown, 20) << event << "\n" << t.screen();
+      fs::remove(dir / "now");
+    }
+  }
+}
+
 TEST(WindowsConsole, TextWrittenInPiecesShowsWholeCharacters) {
   SKIP_WITHOUT_WINE();
   struct Case {
@@ -702,6 +806,9 @@ TEST(WindowsConsole, KeysOfTheWindowsConsole) {
       {"Esc, Esc", "ab\\e\\ec\\r", "c"},
       // The character of Alt and the keypad comes as Alt is let go.
       {"Alt+numpad", "a\\a0444\\a0416\\r", "aфЖ"},
+      // Alt with a key types nothing, as on a terminal; AltGr types.
+      {"Alt+letter", "a\\mx\\MXb\\m1\\r", "ab"},
+      {"AltGr", "a\\g@\\gж\\g{\\r", "a@ж{"},
   };
   for (const Case& c : cases) {
     Session s({.helper = {"--keys-when", "keys-now", c.keys}});
