@@ -17,16 +17,13 @@ namespace host {
 
 namespace {
 
-// Asks a Windows program for its help.
-constexpr std::wstring_view HelpWord = L"/?";
-
 // The names that wildcard word `word` matches, with the word's directory
 // part before them, in the order of a listing; none when nothing matches.
 // The shell leaves wildcards to the program here. The program matches and
 // sorts them itself, so that ? is one character whatever its size in UTF-16
 // and the order is the same on every file system.
 std::vector<std::string> matching(std::wstring_view word) {
-  if (word == HelpWord) return {};  // a switch, not a name in the top directory
+  if (windows::toUtf8(word) == helpWord()) return {};  // a switch, not names in the top directory
   const std::size_t cut = word.find_last_of(L"\\/:");
   const std::wstring_view directory = word.substr(0, cut == word.npos ? 0 : cut + 1);
   const std::wstring_view pattern = word.substr(directory.size());
