@@ -9,7 +9,7 @@
 #   package_test.sh contents SOURCE      the packages' files and fields
 #   package_test.sh lintian SOURCE       Debian's package checker has nothing to say
 #   package_test.sh hardening SOURCE     the programs are built as Debian hardens them
-#   package_test.sh reproducible SOURCE  two builds, each from a clean copy of the source, are the same
+#   package_test.sh reproducible SOURCE  builds, each from a clean copy of the source, are the same
 #   package_test.sh autopkgtest SOURCE   the tests of debian/tests, on the packages' files
 #   package_test.sh flags SOURCE         a distribution's flags win over the project's own
 #   package_test.sh neighbour SOURCE     a parent project with targets of the same common names adds it
@@ -92,6 +92,9 @@ build)
       [ ! -s "$work/other" ] || { cat "$work/other"; fail "$deb $part: not all at $stamp"; }
     done
   done
+  # Built with nocheck, as make package asks: no tests configured.
+  set -- "$release"/package/source/obj-*/CMakeCache.txt
+  grep -q '^SAMPLER_TESTS:BOOL=OFF$' "$1" || fail "make package: the tests configured in $1"
   # Nothing of the build is left in the source tree.
   if (cd "$source_dir" && ls -d obj-* debian/files debian/tmp debian/.debhelper 2>/dev/null); then
     fail "make package left the above in the source tree"
@@ -332,11 +335,13 @@ hardening)
   ;;
 
 reproducible)
-  # Two builds of the last commit, each from a clean copy of its own: a
-  # clone, and the tarball of `git archive` (no history, the files' times
-  # those of the commit); the second later, under another umask, on
-  # another kind of file system where there is one (a tmpfs), whose disk
-  # usage differs. Outside a git checkout: two copies of the source.
+  # Builds of the last commit, each from a clean copy of its own: `make
+  # package` in a clone, and in the tarball of `git archive` (no history, the
+  # files' times those of the commit) later, under another umask, on another
+  # kind of file system where there is one (a tmpfs, whose disk usage
+  # differs); then a distribution's build of the clone, dpkg-buildpackage
+  # with the tests, which must pass and change nothing. Outside a git
+  # checkout: two copies of the source.
   other=$work
   if [ -d /dev/shm ] && [ -w /dev/shm ] &&
     [ "$(stat -f -c %T /dev/shm)" != "$(stat -f -c %T "$work")" ]; then
@@ -344,30 +349,37 @@ reproducible)
     trap 'rm -rf "$work" "$other"' EXIT
   fi
   if git -C "$source_dir" rev-parse --verify -q HEAD > /dev/null; then
-    git clone -q "$source_dir" "$work/clone"
+    git clone -q "$source_dir" "$work/clone/sampler"
     mkdir "$other/archive"
     git -C "$source_dir" archive HEAD | tar -C "$other/archive" -xf -
     what="a clone and git archive of $(git -C "$source_dir" rev-parse --short HEAD)"
   else
-    copy_source "$work/clone"
+    mkdir "$work/clone"
+    copy_source "$work/clone/sampler"
     copy_source "$other/archive"
     what="two copies of the source"
   fi
-  make -C "$work/clone" package JOBS="$jobs" > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
+  clone=$work/clone/sampler
+  make -C "$clone" package JOBS="$jobs" > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
   sleep 1
   (umask 0002 && make -C "$other/archive" package JOBS="$jobs") > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "make package"; }
+  (cd "$clone" && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b) > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "dpkg-buildpackage -us -uc -b"; }
+  grep -q '^100% tests passed' "$work/log" || { cat "$work/log"; fail "dpkg-buildpackage ran no tests"; }
   for name in sampler libsampler-numeric-dev; do
-    first=$work/clone/build/${name}_${version}_$arch.deb
-    second=$other/archive/build/${name}_${version}_$arch.deb
-    if ! cmp "$first" "$second"; then
-      { dpkg-deb -I "$first" && dpkg-deb -c "$first"; } > "$work/first.list"
-      { dpkg-deb -I "$second" && dpkg-deb -c "$second"; } > "$work/second.list"
-      diff -u "$work/first.list" "$work/second.list" || true
-      fail "$name: two builds of the same source differ"
-    fi
+    first=$clone/build/${name}_${version}_$arch.deb
+    for second in "$other/archive/build/${name}_${version}_$arch.deb" \
+      "$work/clone/${name}_${version}_$arch.deb"; do
+      if ! cmp "$first" "$second"; then
+        { dpkg-deb -I "$first" && dpkg-deb -c "$first"; } > "$work/first.list"
+        { dpkg-deb -I "$second" && dpkg-deb -c "$second"; } > "$work/second.list"
+        diff -u "$work/first.list" "$work/second.list" || true
+        fail "$name: two builds of the same source differ"
+      fi
+    done
   done
-  echo "built from $what: the same bytes"
+  echo "built from $what, and by dpkg-buildpackage with its tests: the same bytes"
   ;;
 
 autopkgtest)
