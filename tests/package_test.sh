@@ -147,7 +147,7 @@ CASES
     fail "ensure-packages without cmake and dpkg: succeeded"
   fi
   grep -q 'Missing: cmake libgtest-dev' "$work/err" || { cat "$work/err"; fail "ensure-packages"; }
-  echo "make -n package: the time taken after ensure-packages; -j and JOBS followed"
+  echo "make -n package: built after ensure-packages; -j and JOBS followed"
   ;;
 
 install)
