@@ -472,6 +472,10 @@ manualpages)
   # locale: none of them has anything to say.
   for page in "$source_dir"/man/*.1; do
     mandoc -Tlint -Wall "$page" || fail "mandoc -Tlint $page"
+    # Each page names the version of the change log, which the packages and
+    # the programs carry (the page is written by hand: a new version is a
+    # change to it too).
+    grep -q "^\.TH .* \"sampler $version\" " "$page" || fail "$page: not the version $version"
     for locale in C C.UTF-8; do
       LC_ALL=$locale MANWIDTH=80 man -l "$page" > "$work/page" 2> "$work/troff" ||
         fail "LC_ALL=$locale man -l $page"
