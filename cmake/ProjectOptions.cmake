@@ -109,6 +109,12 @@ if(NOT caller_maps)
   sampler_supported_flags(sampler_prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
                           -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
 endif()
+unset(flags)
+unset(kinds)
+unset(wanted)
+unset(caller)
+unset(caller_fortify)
+unset(caller_maps)
 
 function(sampler_target_options target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "NO_SANITIZE" "" "")
