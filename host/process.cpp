@@ -20,6 +20,10 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
 
+bool backslashSeparatesNames() noexcept { return false; }
+
+std::string_view helpWord() noexcept { return {}; }
+
 namespace {
 
 // Opens /dev/null on each standard handle that is closed, with the flags

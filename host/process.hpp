@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -15,8 +16,18 @@ inline constexpr int StandardError = 2;
 // The program's arguments after its name, as UTF-8. POSIX: argv as it is,
 // the shell having expanded wildcards. Windows: from the system's UTF-16
 // command line, each word with * or ? in its last part replaced by the names
-// that match it, sorted; a word that matches nothing stays as it is.
+// that match it, in the order of a listing (see host/windows/wildcards.hpp);
+// a word that matches nothing, and the help word, stay as they are.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// Whether the backslash separates the parts of a file name here, as / does,
+// and so can be part of no name: on Windows, not on POSIX.
+bool backslashSeparatesNames() noexcept;
+
+// The word with which a user of this system asks any program for its help,
+// besides -h and --help: "/?" on Windows; empty on POSIX, where /? is a
+// file name.
+std::string_view helpWord() noexcept;
 
 // Opens /dev/null on each of standard input, output and error that is
 // closed, so that no file the program opens later takes its place.

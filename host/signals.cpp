@@ -170,6 +170,9 @@ void restoreSignalHandlers() noexcept {
   for (const auto& h : signalState.saved) ::sigaction(h.signal, &h.action, nullptr);
 }
 
+// SIGINT's default action ends the process, with the status that says so.
+void endOnInterrupt() noexcept {}
+
 bool interruptPending() noexcept { return signalState.interrupt != 0; }
 
 void clearInterrupt() noexcept {

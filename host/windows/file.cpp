@@ -47,11 +47,12 @@ IoResult systemError(HostError hostError, FileCall) noexcept {
 
 Created createFile(const char* name) noexcept {
   // A new file or an existing one cut to zero length, with ordinary
-  // attributes, readable by others while it is written, not inherited by
-  // programs this one starts.
+  // attributes (a hidden or system file keeps those), readable by others
+  // while it is written, not inherited by programs this one starts.
+  const std::wstring path = windows::systemName(name);
   const HANDLE file =
-      ::CreateFileW(windows::systemName(name).c_str(), GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    CREATE_ALWAYS, windows::replacingAttributes(path), nullptr);
   if (file == INVALID_HANDLE_VALUE)
     return {-1, systemError(static_cast<int>(::GetLastError()), FileCall::Create)};
   return {windows::programHandle(file), error::None};

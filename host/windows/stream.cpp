@@ -46,9 +46,16 @@ ReadSome readConsole(HANDLE console, std::span<std::uint8_t> buffer) {
     if (in.high != 0) wide[units++] = in.high;
     in.high = 0;
     DWORD got = 0;
-    if (!::ReadConsoleW(console, wide + units, static_cast<DWORD>(std::size(wide) - units), &got,
-                        nullptr))
-      return {0, static_cast<StreamError>(::GetLastError())};
+    ::SetLastError(ERROR_SUCCESS);
+    const BOOL read = ::ReadConsoleW(console, wide + units,
+                                     static_cast<DWORD>(std::size(wide) - units), &got, nullptr);
+    if (::GetLastError() == ERROR_OPERATION_ABORTED && got == 0) {
+      // Ctrl-C cut the read short on its way to the console handler, which
+      // ends the program or lets it go on: no end of the input, read again.
+      in.high = units != 0 ? wide[0] : 0;
+      continue;
+    }
+    if (!read) return {0, static_cast<StreamError>(::GetLastError())};
     if (got == 0) return {0, 0};
     const bool ended = in.lineStart && units == 0 && wide[0] == EndOfText;
     units += got;

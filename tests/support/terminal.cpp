@@ -64,6 +64,7 @@ bool readExactly(int fd, void* data, std::size_t size) {
   ::setenv("TERM", "xterm-256color", 1);
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = {programPath()};
+  if (!options.command.empty()) argv = options.command;
   if (options.windows) {
     for (const auto& [name, value] : wineEnvironment(false))
       ::setenv(name.c_str(), value.c_str(), 1);
