@@ -3,6 +3,7 @@
 // standard streams (console/devices.hpp); tests script their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -41,6 +42,9 @@ class Device {
 
   // Throws away the keys typed but not yet read.
   virtual void discardInput() = 0;
+
+  // How many bytes were typed and are not read yet; 0 where it cannot be told.
+  virtual std::size_t typedAhead() { return 0; }
 
   // The screen's size now.
   virtual DeviceSize size() = 0;

@@ -30,6 +30,8 @@ Input TerminalDevice::read(std::uint8_t& byte, int timeoutMs) {
 
 void TerminalDevice::discardInput() { host::discardInput(); }
 
+std::size_t TerminalDevice::typedAhead() { return host::typedAhead(); }
+
 DeviceSize TerminalDevice::size() {
   const host::TerminalSize s = host::terminalSize();
   return {s.columns, s.rows};

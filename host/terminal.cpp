@@ -264,6 +264,12 @@ void discardInput() noexcept {
   if (rawMode.fd >= 0) ::tcflush(rawMode.fd, TCIFLUSH);
 }
 
+std::size_t typedAhead() noexcept {
+  int queued = 0;
+  if (rawMode.fd < 0 || ::ioctl(rawMode.fd, FIONREAD, &queued) < 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
 bool writeTerminal(std::string_view bytes) noexcept {
   return rawMode.fd >= 0 && sendAll(rawMode.fd, bytes);
 }

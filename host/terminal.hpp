@@ -60,6 +60,10 @@ TerminalSize terminalSize(int handle) noexcept;
 // Throws away the bytes typed but not yet read.
 void discardInput() noexcept;
 
+// How many bytes were typed and are not read yet (0 where the host cannot
+// tell: its keys come one by one).
+std::size_t typedAhead() noexcept;
+
 // Writes all of `bytes` to the terminal; retries on EINTR. False on an error
 // or when the terminal stops taking bytes.
 bool writeTerminal(std::string_view bytes) noexcept;

@@ -225,6 +225,9 @@ void discardInput() noexcept {
   dropPending();
 }
 
+// Key records come one by one, and an Esc among them never waits for more.
+std::size_t typedAhead() noexcept { return 0; }
+
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
   if (!isOpen()) return ReadResult::EndOfInput;
   const bool limited = timeoutMs >= 0;
