@@ -159,6 +159,23 @@ TEST(Screen, TakesANewSize) {
     EXPECT_EQ(s.column(), c.column) << c.name;
     EXPECT_EQ(s.row(), c.row) << c.name;
   }
+  // The rows that went above the window come back when it grows again,
+  // whether a resize or scrolling put them there.
+  Screen shrunk(10, 4);
+  for (const char b : std::string("done\r\nab")) shrunk.show(static_cast<std::uint8_t>(b));
+  shrunk.resize(10, 1);
+  EXPECT_EQ(rows(shrunk), (std::vector<std::string>{"ab        "}));
+  shrunk.resize(10, 4);
+  EXPECT_EQ(rows(shrunk), (std::vector<std::string>{"done      ", "ab        ",
+                                                    std::string(10, ' '), std::string(10, ' ')}));
+  EXPECT_EQ(shrunk.column(), 2);
+  EXPECT_EQ(shrunk.row(), 1);
+  Screen scrolled(3, 2);
+  for (const char b : std::string("a\r\nb\r\nc")) scrolled.show(static_cast<std::uint8_t>(b));
+  scrolled.resize(3, 3);
+  EXPECT_EQ(rows(scrolled), (std::vector<std::string>{"a  ", "b  ", "c  "}));
+  EXPECT_EQ(scrolled.row(), 2);
+
   Screen s(5, 3);
   s.resize(3, 2);
   EXPECT_EQ(s.show('a'), Effect::Glyph);
@@ -384,8 +401,9 @@ TEST(KeyDecoder, TakesKeysTypedAheadAsTyped) {
       {"a cursor key", "\x1b[A", {S}},
       {"a terminal's answer", "\x1b]11;rgb:0/0/0\x07", {}},
   };
+  const auto encoding = console::utf8Encoding();
   for (const auto& c : cases) {
-    console::KeyDecoder d(0x7F, console::utf8Encoding());
+    console::KeyDecoder d(0x7F, encoding);
     std::vector<Key> keys;
     for (const char b : c.bytes) {
       for (const Key k : d.feed(static_cast<std::uint8_t>(b), true)) keys.push_back(k);
