@@ -362,6 +362,29 @@ TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
   }
 }
 
+TEST(Terminal, AWaitForAKeySleepsUntilSomethingHappens) {
+  // A job of a shell with job control, which takes the terminal back only
+  // once the job ends or stops: nothing to look at but the keys and the
+  // signals. An orphaned group (after `sh -c "sampler &"` has ended) can have
+  // the terminal taken away untold, and looks now and then.
+  struct Case {
+    const char* name;
+    bool orphaned;
+  };
+  for (const Case& c : {Case{"a job", false}, Case{"an orphaned group", true}}) {
+    Session s({.orphaned = c.orphaned});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys()) << c.name;
+    if (c.orphaned) {
+      EXPECT_GT(s.terminal.keyWaitLimit(), 0) << c.name;
+    } else {
+      EXPECT_EQ(s.terminal.keyWaitLimit(), -1) << c.name;
+    }
+    s.terminal.type("\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+  }
+}
+
 TEST(Terminal, EscAndAControlKeyTogetherAreTwoKeys) {
   // Each in one write after "abc": as over ssh or on a busy machine, where
   // Esc and the next key arrive in one read.
