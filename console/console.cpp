@@ -172,6 +172,12 @@ void Console::close() {
   device_.restore();
 }
 
+void Console::abandon() {
+  if (closed_) return;
+  closed_ = true;
+  device_.restoreAtEnd();
+}
+
 // ============================================================================
 // The program's console
 // ============================================================================
@@ -214,6 +220,10 @@ host::IoResult readLine() { return program.active->readLine(); }
 
 void close() {
   if (Console* const console = program.active) console->close();
+}
+
+void abandon() {
+  if (Console* const console = program.active) console->abandon();
 }
 
 }  // namespace console

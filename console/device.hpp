@@ -70,6 +70,10 @@ class Device {
 
   // Puts the device back as it was found. Must be safe in a signal handler.
   virtual void restore() = 0;
+
+  // As restore, for an end of the program from a signal handler: nothing
+  // waits on the device, and what it has not shown yet may be dropped.
+  virtual void restoreAtEnd() { restore(); }
 };
 
 }  // namespace console

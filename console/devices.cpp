@@ -51,6 +51,8 @@ void TerminalDevice::clearBreak() { host::clearInterrupt(); }
 
 void TerminalDevice::restore() { host::restoreTerminal(); }
 
+void TerminalDevice::restoreAtEnd() { host::endTerminal(); }
+
 void HeadlessDevice::write(std::string_view bytes) {
   host::writeStandardError(bytes.data(), bytes.size());
 }

@@ -23,6 +23,7 @@ class TerminalDevice final : public Device {
   bool breakPending() override;
   void clearBreak() override;
   void restore() override;
+  void restoreAtEnd() override;
 };
 
 // No terminal: plain lines to standard error, lines from standard input.

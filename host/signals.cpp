@@ -103,7 +103,7 @@ void onDivideFault(int) {
 // The shell sees the status of the signal and a core is dumped where the
 // signal dumps one: a fault re-raised here ends the process as the fault would.
 void onEnd(int signal) {
-  restoreTerminal();
+  endTerminal();
   raiseDefault(signal);
 }
 

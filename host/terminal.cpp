@@ -165,6 +165,16 @@ void sendWithoutWaiting(int fd, std::string_view bytes) {
   } while (n < 0 && errno == EINTR);
 }
 
+// The terminal takes no more output now: its queue is full.
+bool stoppedReading(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&room, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
+}
+
 // The raw settings made from `t`, the settings of the terminal as it was.
 termios rawFrom(termios t) {
   // Input bytes as typed: Enter stays CR, no flow control so that Ctrl-S and
@@ -268,7 +278,10 @@ void setPasteMode(bool on) noexcept {
   if (!on) modes.paste = 0;
 }
 
-void restoreTerminal() noexcept {
+namespace {
+
+// See restoreTerminal; `ending`: see endTerminal.
+void putBack(bool ending) {
   if (rawMode.fd < 0) return;
   // With SIGTTOU held back the settings can be put back even when the
   // terminal has been taken away (the program in the background, its group
@@ -280,9 +293,16 @@ void restoreTerminal() noexcept {
   // The settings first: TCSANOW waits for no output, while a terminal that
   // has stopped reading takes no more bytes.
   ::tcsetattr(rawMode.fd, TCSANOW, &rawMode.saved);
+  if (ending && stoppedReading(rawMode.fd)) ::tcflush(rawMode.fd, TCOFLUSH);
   if (modes.paste) sendWithoutWaiting(rawMode.fd, PasteOff);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+}  // namespace
+
+void restoreTerminal() noexcept { putBack(false); }
+
+void endTerminal() noexcept { putBack(true); }
 
 void resumeRawMode() noexcept {
   if (rawMode.fd < 0) return;

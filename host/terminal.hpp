@@ -44,6 +44,13 @@ void setPasteMode(bool on) noexcept;
 // done about a failure at that point.
 void restoreTerminal() noexcept;
 
+// Puts the terminal back for the end of the program, as restoreTerminal,
+// from a signal handler: when the terminal has stopped reading (a frozen
+// window, a stalled link), what is still queued for it is discarded first,
+// so that the end of bracketed paste, and a report written after this, do
+// reach it. Nothing waits on the terminal.
+void endTerminal() noexcept;
+
 // Takes raw mode again, after a stop and continue. Settings changed while
 // the program was stopped (stty) become the ones restoreTerminal puts back.
 // Safe in a signal handler.

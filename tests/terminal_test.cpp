@@ -296,33 +296,42 @@ TEST(Terminal, RedirectedStandardOutputStaysEmpty) {
 // ----------------------------------------------------------------------------
 
 TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
+  // What is still queued for the terminal at an end is dropped, so that the
+  // end of paste mode and the report reach it once it reads again.
   struct Case {
     int signal;
-    bool ends;  // else it stops
+    int status;  // -1: it stops
   };
-  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGTSTP, false}};
+  const Case cases[] = {{SIGTERM, 128 + SIGTERM},
+                        {SIGHUP, 128 + SIGHUP},
+                        {SIGQUIT, 128 + SIGQUIT},
+                        {SIGFPE, 200},  // a divide fault: a run-time error
+                        {SIGTSTP, -1}};
   for (const Case& c : cases) {
     const char* name = sigabbrev_np(c.signal);
+    const bool ends = c.status >= 0;
     Session s;
     ASSERT_TRUE(s.terminal.waitForPrompt()) << name;
     // Paste mode on: its end is one more sequence to send on the way out.
     ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
     s.terminal.stopReading();
     ::kill(s.terminal.program(), c.signal);
-    EXPECT_TRUE(s.terminal.await([&] {
-      return c.ends ? s.terminal.ended() : s.terminal.stopped();
-    })) << name
-        << ": blocked on the full terminal";
+    EXPECT_TRUE(s.terminal.await([&] { return ends ? s.terminal.ended() : s.terminal.stopped(); }))
+        << name << ": blocked on the full terminal";
     EXPECT_TRUE(s.terminal.await([&] {
       return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
     })) << name;
     s.terminal.resumeReading();
-    if (!c.ends) {
+    if (!ends) {
       s.terminal.signal(SIGCONT);
       ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
       s.terminal.type("\r");
     }
-    EXPECT_EQ(s.terminal.wait(), c.ends ? 128 + c.signal : 0) << name;
+    EXPECT_EQ(s.terminal.wait(), ends ? c.status : 0) << name;
+    EXPECT_FALSE(pasteModeOn(s.terminal.output())) << name << ": left on for the shell";
+    if (c.signal == SIGFPE) {
+      EXPECT_NE(s.terminal.output().find("Runtime error 200 at "), std::string::npos) << name;
+    }
   }
 }
 

@@ -179,6 +179,9 @@ void restoreTerminal() noexcept {
   ::SetConsoleTextAttribute(consoleState.output, consoleState.savedAttribute);
 }
 
+// Console output never stalls the program: there is nothing queued to drop.
+void endTerminal() noexcept { restoreTerminal(); }
+
 void resumeRawMode() noexcept {}  // Windows does not stop a console program
 
 std::uint8_t eraseCharacter() noexcept { return 8; }
