@@ -394,6 +394,22 @@ TEST(Terminal, AWaitForAKeySleepsUntilSomethingHappens) {
   }
 }
 
+TEST(Terminal, NoMemoryForAResizeIsRuntimeError203) {
+  const TempDir flags;
+  const std::filesystem::path none = flags / "no-memory";
+  Session s({.environment = support::withMemoryShim({}, none)});
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  support::writeFile(none, "");  // from here on no memory
+  s.terminal.resize(3, 25);      // the typed line wraps again: new rows
+  EXPECT_EQ(s.terminal.wait(), 203) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.ending().signal, 0) << "an abort";
+  EXPECT_NE(s.terminal.output().find("Runtime error 203 at "), std::string::npos);
+  EXPECT_TRUE(support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()));
+}
+
 TEST(Terminal, EscAndAControlKeyTogetherAreTwoKeys) {
   // Each in one write after "abc": as over ssh or on a busy machine, where
   // Esc and the next key arrive in one read.
