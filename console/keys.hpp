@@ -63,14 +63,15 @@ class KeyDecoder {
   // key::PasteStart and key::PasteEnd. A control string (OSC, DCS, APC, PM,
   // SOS: ESC ] P _ ^ X, or their 8-bit forms) is consumed up to its end (BEL,
   // ST as ESC and a backslash, or the 8-bit ST) and gives no key, however
-  // long, as nothing of it is kept: the terminal's answers
-  // to queries are never typed. A character is taken whole, in the
-  // terminal's encoding, however many bytes it takes; invalid bytes are
-  // dropped, and a character broken off by a byte that cannot go on with it
-  // is dropped, that byte counting. `typedAhead`: the byte was typed before
-  // the program waited for it, apart from the one before it however close
-  // they lie: after Esc it is no Alt key, but Esc and then itself (a sequence
-  // or string still begins).
+  // long, as nothing of it is kept: the terminal's answers to queries are
+  // never typed. A control character inside one ends it and counts, as no
+  // answer holds one. A character is taken whole, in the terminal's
+  // encoding, however many bytes it takes; invalid bytes are dropped, and a
+  // character broken off by a byte that cannot go on with it is dropped,
+  // that byte counting. `typedAhead`: the byte was typed before the program
+  // waited for it, apart from the one before it however close they lie:
+  // after Esc it is no Alt key, but Esc and then itself (a sequence or a
+  // string still begins).
   Keys feed(std::uint8_t byte, bool typedAhead = false);
 
   // Milliseconds to wait for the next byte before calling expire(); -1 when
