@@ -27,11 +27,12 @@ CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-li
 	s390x-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu
 CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user
 TEST_PACKAGES += $(CROSS_PACKAGES)
-# The package tests build the Debian packages, and a program with the library.
-TEST_PACKAGES += debhelper pkgconf
+# The package tests build the Debian packages (dpkg-buildpackage wants
+# build-essential, which a bare container lacks), and a program with the library.
+TEST_PACKAGES += build-essential debhelper pkgconf
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential dpkg-dev debhelper
 
 # The jobs of the builds and the tests: make's own -j when given one
 # (`make -j8 test`), else JOBS. (GNU make 4.3 shows -j in MAKEFLAGS only

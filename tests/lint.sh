@@ -32,7 +32,7 @@ format)
   find . \( -path ./build -o -path ./.git \) -prune -o \
        \( -name '*.cpp' -o -name '*.hpp' -o -name '*.c' -o -name '*.h' \) -print |
     sort | xargs "$clang_format" --dry-run --Werror ||
-    { echo "FAILED: not formatted; clang-format -i FILE lays it out"; exit 1; }
+    { echo "FAILED: not formatted; $clang_format -i FILE lays it out"; exit 1; }
   echo "$("$clang_format" --version): every file formatted"
   ;;
 tidy)
