@@ -113,7 +113,7 @@ void Console::readEditedLine() {
     // (drawing after a resize) is over: a byte that came after it is a key
     // of its own, not the rest of an Alt key. The rest of a sequence, a
     // character or a paste is still looked for: it was sent with its start.
-    const bool escapeOver = wait == 0 && decoder.waitMs() == KeyDecoder::EscapeWaitMs;
+    const bool escapeOver = wait == 0 && decoder.afterEscape();
     const Input in = escapeOver ? Input::Timeout : device_.read(byte, wait);
     switch (in) {
       case Input::Byte:

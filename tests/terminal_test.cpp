@@ -9,8 +9,10 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
+#include "console/keys.hpp"
 #include "tests/console_hosts.hpp"
 #include "tests/support/program.hpp"
 
@@ -436,6 +438,37 @@ TEST(Terminal, EscTypedAheadIsEsc) {
                            "de\r"});
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.row(1), "de") << s.terminal.screen();
+}
+
+TEST(Terminal, AltAndAStringsStartTypedByHandIsAnAltKey) {
+  // Alt with ], P, _, ^ or X sends what begins a control string. A terminal
+  // sends the rest of its answer at once; a hand that goes on typing does
+  // not: the wait after it is as short as Esc's, and the keys typed after it
+  // are typed.
+  for (const char* alt : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"}) {
+    SCOPED_TRACE(alt + 1);
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt());
+    s.terminal.type("ab");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; }));
+    s.terminal.type(alt);
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+    // The wait after it, seen once the program sleeps in it (or past it).
+    const auto limit = [&] {
+      try {
+        return s.terminal.keyWaitLimit();
+      } catch (const std::runtime_error&) {
+        return -2;  // not sleeping just now
+      }
+    };
+    int first = -2;
+    ASSERT_TRUE(s.terminal.waitFor([&] { return (first = limit()) != -2; }));
+    EXPECT_LE(first, console::KeyDecoder::EscapeWaitMs) << "waits for the rest of a string";
+    ASSERT_TRUE(s.terminal.waitFor([&] { return limit() == -1; }));
+    s.terminal.type("cd\r");
+    EXPECT_EQ(s.terminal.wait(), 0);
+    EXPECT_EQ(s.terminal.row(1), "abcd") << s.terminal.screen();
+  }
 }
 
 TEST(Terminal, WhatTheTerminalSendsUnaskedIsNeverTyped) {
