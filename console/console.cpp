@@ -67,8 +67,16 @@ void Console::testBreak() {
   breaking_ = true;
   device_.clearBreak();
   device_.discardInput();
-  static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
-  show(Caret);
+  if (device_.outputStopped()) {
+    // A terminal that has stopped reading (a frozen window, a stalled link)
+    // would hold the echo, and the end after it, for good: the break ends
+    // as a signal does, the device put back at once, what is queued for it
+    // dropped so that the end of paste mode reaches it.
+    abandon();
+  } else {
+    static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
+    show(Caret);
+  }
   onBreak_();
   breaking_ = false;  // the action came back (only a test's does): the break is over
 }

@@ -357,6 +357,8 @@ void restoreTerminal() noexcept { putBack(false); }
 
 void endTerminal() noexcept { putBack(true); }
 
+bool terminalStopped() noexcept { return rawMode.fd >= 0 && stoppedReading(rawMode.fd); }
+
 void resumeRawMode() noexcept {
   if (rawMode.fd < 0) return;
   // Settings other than the program's own were made while it was stopped

@@ -295,7 +295,8 @@ TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
     int signal;
     int status;  // -1: it stops
   };
-  const Case cases[] = {{SIGTERM, 128 + SIGTERM},
+  const Case cases[] = {{SIGINT, 255},  // a break, which ends in the program, not in the handler
+                        {SIGTERM, 128 + SIGTERM},
                         {SIGHUP, 128 + SIGHUP},
                         {SIGQUIT, 128 + SIGQUIT},
                         {SIGFPE, 200},  // a divide fault: a run-time error
