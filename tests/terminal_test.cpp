@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "console/keys.hpp"
@@ -454,18 +453,10 @@ TEST(Terminal, AltAndAStringsStartTypedByHandIsAnAltKey) {
     ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; }));
     s.terminal.type(alt);
     ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
-    // The wait after it, seen once the program sleeps in it (or past it).
-    const auto limit = [&] {
-      try {
-        return s.terminal.keyWaitLimit();
-      } catch (const std::runtime_error&) {
-        return -2;  // not sleeping just now
-      }
-    };
-    int first = -2;
-    ASSERT_TRUE(s.terminal.waitFor([&] { return (first = limit()) != -2; }));
-    EXPECT_LE(first, console::KeyDecoder::EscapeWaitMs) << "waits for the rest of a string";
-    ASSERT_TRUE(s.terminal.waitFor([&] { return limit() == -1; }));
+    // The wait after it (or, once that has run out, the one with no limit).
+    EXPECT_LE(s.terminal.keyWaitLimit(), console::KeyDecoder::EscapeWaitMs)
+        << "waits for the rest of a string";
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.keyWaitLimit() == -1; }));
     s.terminal.type("cd\r");
     EXPECT_EQ(s.terminal.wait(), 0);
     EXPECT_EQ(s.terminal.row(1), "abcd") << s.terminal.screen();
