@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/process.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 

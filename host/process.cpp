@@ -12,7 +12,7 @@
 
 #include "host/open.hpp"
 #include "host/stream.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace host {
 

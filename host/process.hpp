@@ -33,6 +33,12 @@ std::string_view helpWord() noexcept;
 // closed, so that no file the program opens later takes its place.
 void ensureStandardHandles() noexcept;
 
+// Standard input, output or error that is closed gets /dev/null opened the
+// other way round in its place: reads from standard input and writes to the
+// other two then fail with EBADF, as on a closed handle, while no file that
+// the program opens takes the handle's place.
+void holdClosedStandardHandles() noexcept;
+
 // Writes to standard output or standard error without checking the result:
 // whatever happens, the caller goes on. Safe in a signal handler.
 void writeStandardOutput(const char* data, std::size_t size) noexcept;

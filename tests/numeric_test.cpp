@@ -431,6 +431,8 @@ TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
       continue;
     }
     ASSERT_EQ(*fast, oracle::sine(x)) << hex(x);
+    // And it is what the evaluation in fixed point, which it falls back on, gives.
+    ASSERT_EQ(*fast, numeric::detail::accurateSine(x)) << hex(x);
   }
   EXPECT_LT(declined, Count / 500);
   for (int k = 1; k <= 1260; ++k) declined += !numeric::detail::fastSine(argument(k));

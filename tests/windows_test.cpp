@@ -73,7 +73,7 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
       {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
       {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
       {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
-      {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
+      {0, 0},     {35, 162}, {87, 162}, {1000, 162},  // none is none; unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
@@ -561,22 +561,12 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()), hostNa
 namespace console_cases {
 
 using console_hosts::expectModesPutBack;
+using support::Session;
 using support::TerminalSession;
-
-struct Session {
-  TempDir dir;
-  TerminalSession terminal;
-  explicit Session(TerminalSession::Options o = {})
-      : terminal([&] {
-          o.directory = dir.path();
-          o.windows = true;
-          return o;
-        }()) {}
-};
 
 TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   SKIP_WITHOUT_WINE();
-  Session s;
+  Session s({.windows = true});
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("a");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "a"; }));
@@ -811,7 +801,7 @@ TEST(WindowsConsole, KeysOfTheWindowsConsole) {
       {"AltGr", "a\\g@\\gж\\g{\\r", "a@ж{"},
   };
   for (const Case& c : cases) {
-    Session s({.helper = {"--keys-when", "keys-now", c.keys}});
+    Session s({.windows = true, .helper = {"--keys-when", "keys-now", c.keys}});
     ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name << "\n" << s.terminal.screen();
     support::writeFile(s.dir / "keys-now", "");
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;

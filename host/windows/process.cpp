@@ -81,6 +81,8 @@ void ensureStandardHandles() noexcept {
   // missing standard handle, and writes to a missing one simply fail.
 }
 
+void holdClosedStandardHandles() noexcept {}
+
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
   writeUnchecked(StandardOutput, data, size);
 }

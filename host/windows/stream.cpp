@@ -61,7 +61,7 @@ ReadSome readConsole(HANDLE console, std::span<std::uint8_t> buffer) {
     units += got;
     in.lineStart = wide[units - 1] == L'\n';
     if (ended) return {0, 0};
-    if (wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF) in.high = wide[--units];
+    if (utf16::isFirstHalf(static_cast<char16_t>(wide[units - 1]))) in.high = wide[--units];
     const std::string utf8 = windows::toUtf8({wide, units});
     std::memcpy(in.bytes, utf8.data(), utf8.size());
     in.size = utf8.size();
@@ -144,7 +144,6 @@ void closeReading(int handle) noexcept { ::CloseHandle(windows::systemHandle(han
 
 // No file the program opens can take a standard handle's place here, and
 // there is no file-size signal.
-void holdClosedStandardHandles() noexcept {}
 void failWritesPastTheFileSizeLimit() noexcept {}
 
 const char* errorText(StreamError error) noexcept {

@@ -91,7 +91,8 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 13;
   } else if (code == VK_BACK) {
     c = 8;
-  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+  } else if (isCursorOrFunctionKey(code) || unit == 0 ||
+             utf16::isHalf(static_cast<char16_t>(unit))) {
     // A key without a character, or half of a character outside the BMP
     // (none of which code page 866 has).
     return;
@@ -190,6 +191,9 @@ void restoreTerminal() noexcept {
   ::SetConsoleTextAttribute(consoleState.output, consoleState.savedAttribute);
 }
 
+// Console output never stalls the program: there is nothing queued to drop.
+void endTerminal() noexcept { restoreTerminal(); }
+
 void resumeRawMode() noexcept {}  // Windows does not stop a console program
 
 std::uint8_t eraseCharacter() noexcept { return 8; }
@@ -235,6 +239,9 @@ void discardInput() noexcept {
   if (isOpen()) ::FlushConsoleInputBuffer(consoleState.input);
   dropPending();
 }
+
+// Key records come one by one, and an Esc among them never waits for more.
+std::size_t typedAhead() noexcept { return 0; }
 
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
   if (!isOpen()) return ReadResult::EndOfInput;

@@ -15,8 +15,8 @@ constexpr std::size_t None = std::wstring_view::npos;
 // The UTF-16 units of the character at the front of `s` (not empty): two
 // for a surrogate pair, else one.
 std::size_t characterLength(std::wstring_view s) {
-  const bool pair =
-      s.size() >= 2 && s[0] >= 0xD800 && s[0] <= 0xDBFF && s[1] >= 0xDC00 && s[1] <= 0xDFFF;
+  const bool pair = s.size() >= 2 && utf16::isFirstHalf(static_cast<char16_t>(s[0])) &&
+                    utf16::isSecondHalf(static_cast<char16_t>(s[1]));
   return pair ? 2 : 1;
 }
 

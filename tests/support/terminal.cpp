@@ -12,13 +12,14 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
 
 #include "tests/support/program.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace support {
 
@@ -385,6 +386,15 @@ bool TerminalSession::waitUntilWaitingForKeys() {
       std::chrono::seconds(20), false);
 }
 
+int TerminalSession::keyWaitLimit() const {
+  std::istringstream call(readFile("/proc/" + std::to_string(job_->pid()) + "/syscall"));
+  long number = -1;
+  unsigned long long fds = 0, count = 0, timeout = 0;
+  if (!(call >> number >> std::hex >> fds >> count >> timeout) || number != SYS_poll)
+    throw std::runtime_error("the program does not wait for keys");
+  return static_cast<int>(static_cast<std::uint32_t>(timeout));
+}
+
 void TerminalSession::resize(int columns, int rows) {
   while (pump(0)) {
   }
@@ -458,5 +468,11 @@ bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
+
+Session::Session(TerminalSession::Options o)
+    : terminal([&] {
+        o.directory = dir.path();
+        return std::move(o);
+      }()) {}
 
 }  // namespace support

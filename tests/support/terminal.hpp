@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/children.hpp"
+#include "tests/support/program.hpp"
 
 namespace support {
 
@@ -79,6 +80,9 @@ class TerminalSession {
   // the terminal and its wake-up pipe), having sent all it had to before;
   // not for the Windows build.
   bool waitUntilWaitingForKeys();
+  // After waitUntilWaitingForKeys: the time limit of that poll in
+  // milliseconds, -1 for none.
+  int keyWaitLimit() const;
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
@@ -164,5 +168,12 @@ class TerminalSession {
 
 // Two terminal settings are the same in every flag and control character.
 bool sameSettings(const termios& a, const termios& b);
+
+// The program on a terminal, started in a directory of its own.
+struct Session {
+  TempDir dir;
+  TerminalSession terminal;
+  explicit Session(TerminalSession::Options o = {});
+};
 
 }  // namespace support

@@ -27,6 +27,7 @@
 #include "host/windows/names.hpp"
 #include "host/windows/utf16.hpp"
 #include "host/windows/wildcards.hpp"
+#include "runtime/file_errors.hpp"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::wstring unitsOfHex(const char* hex) {
 int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "error" && argc == 3) {
-    std::printf("%u\n", host::systemError(std::atoi(argv[2]), host::FileCall::Write));
+    std::printf("%u\n", runtime::fileError(std::atoi(argv[2]), runtime::FileCall::Write));
     return 0;
   }
   if (command == "convert" && argc == 5) {
