@@ -470,16 +470,23 @@ flags)
 neighbour)
   # A parent project with targets of the names a project commonly has adds
   # this one as a subdirectory and builds the README's example against its
-  # sampler::numeric; the parent's install holds its own files alone.
+  # sampler::numeric; the parent's install holds its own files alone. The
+  # parent builds shared libraries of its own (BUILD_SHARED_LIBS, as some
+  # distributions' CMake set it by default): ours stay static, since none of
+  # them is installed, so that the parent's installed program runs, as our
+  # own two do when a top-level build is configured so.
   "$source_dir/tools/readme-example" "$source_dir/README.md" "$work/parent"
   cat > "$work/parent/CMakeLists.txt" <<PARENT
 cmake_minimum_required(VERSION 3.25)
 project(parent LANGUAGES CXX)
+set(BUILD_SHARED_LIBS ON)
 add_custom_target(uninstall)
+add_custom_target(test)
 add_library(numeric INTERFACE)
 add_library(host INTERFACE)
 add_library(console INTERFACE)
 add_library(runtime INTERFACE)
+add_library(text INTERFACE)
 add_library(utf8 INTERFACE)
 add_library(samples INTERFACE)
 add_subdirectory("$source_dir" sampler)
@@ -495,7 +502,13 @@ PARENT
     { cat "$work/log"; fail "the parent's install"; }
   installed=$(cd "$work/stage" && find . ! -type d)
   [ "$installed" = ./usr/bin/bytes_of ] || fail "the parent's install holds: $installed"
-  echo "a parent with targets uninstall, numeric, host, console...: built, and installs its own alone"
+  [ "$("$work/stage/usr/bin/bytes_of" 0.01)" = "7A 71 3D 0A D7 23" ] || fail "the installed bytes_of 0.01"
+  # The whole of the parent's build, our programs too: no shared library of ours.
+  cmake --build "$work/parent/build" -j "$jobs" > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the parent's build of everything"; }
+  shared=$(find "$work/parent/build/sampler" -name '*.so*')
+  [ -z "$shared" ] || fail "shared libraries of ours, which nothing installs: $shared"
+  echo "a parent with targets uninstall, test, numeric, host, console...: built, and installs its own alone"
   ;;
 
 manualpages)
