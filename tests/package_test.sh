@@ -370,7 +370,10 @@ reproducible)
   # package` in a clone, and in the tarball of `git archive` (no history, the
   # files' times those of the commit) later, under another umask, on another
   # kind of file system where there is one (a tmpfs, whose disk usage
-  # differs); then a distribution's build of the clone, dpkg-buildpackage
+  # differs), with the machine's flags in the environment as
+  # `eval "$(dpkg-buildflags --export=sh)"` puts them there (for the other
+  # builds: their prefix maps name that tree, not the copy the packages are
+  # built in); then a distribution's build of the clone, dpkg-buildpackage
   # with the tests, which must pass and change nothing. Outside a git
   # checkout: two copies of the source.
   other=$work
@@ -393,8 +396,8 @@ reproducible)
   clone=$work/clone/sampler
   make -C "$clone" package JOBS="$jobs" > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
   sleep 1
-  (umask 0002 && make -C "$other/archive" package JOBS="$jobs") > "$work/log" 2>&1 ||
-    { cat "$work/log"; fail "make package"; }
+  (umask 0002 && cd "$other/archive" && eval "$(dpkg-buildflags --export=sh)" &&
+    make package JOBS="$jobs") > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
   (cd "$clone" && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b) > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "dpkg-buildpackage -us -uc -b"; }
   grep -q '^100% tests passed' "$work/log" || { cat "$work/log"; fail "dpkg-buildpackage ran no tests"; }
