@@ -223,6 +223,19 @@ LIST
     cmake --build "$work/example/build"; } > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "the README's example against make install"; }
   [ "$("$work/example/build/bytes_of" 0.01)" = "7A 71 3D 0A D7 23" ] || fail "bytes_of 0.01"
+  # The package's one component is numeric: asked for another, it is not found.
+  while read -r expected components; do
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(c NONE)\n%s\n' \
+      "find_package(sampler CONFIG REQUIRED COMPONENTS $components)" > "$work/example/CMakeLists.txt"
+    found=yes
+    cmake -S "$work/example" -B "$work/example/components" -DCMAKE_PREFIX_PATH="$stage/usr/local" \
+      > "$work/log" 2>&1 || found=no
+    rm -rf "$work/example/components"
+    [ "$found" = "$expected" ] || { cat "$work/log"; fail "COMPONENTS $components: found $found"; }
+  done <<'CASES'
+yes numeric
+no numeric plot
+CASES
   for program in sampler grfdump; do
     [ -x "$stage/usr/local/bin/$program" ] || fail "install: $program not executable"
     if readelf -S -W "$stage/usr/local/bin/$program" | grep -E '\.symtab|\.debug_|\.comment'; then
