@@ -75,7 +75,17 @@ if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   include(CheckPIESupported)
   check_pie_supported()
   sampler_caller_sets(caller_fortify "^-[DU]_FORTIFY_SOURCE")
-  if(NOT caller_fortify)
+  # A compiler that fortifies of itself when it optimizes (Ubuntu's, at
+  # level 3) is left to it: the project's level 2 would lower it.
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS -O2)
+  check_cxx_source_compiles([[
+#ifndef _FORTIFY_SOURCE
+#error the compiler does not fortify of itself
+#endif
+int main() { return 0; }]] SAMPLER_COMPILER_FORTIFIES)
+  unset(CMAKE_REQUIRED_FLAGS)
+  if(NOT caller_fortify AND NOT SAMPLER_COMPILER_FORTIFIES)
     set(sampler_fortify ON)
   endif()
   # Each flag, and the words of the caller's that say the same or otherwise.
@@ -127,11 +137,9 @@ function(sampler_target_options target)
 
   if(sampler_hardening)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    # Fortification needs the optimizer; a Debug build goes without it. The
-    # compiler may define it already (Ubuntu's does): undefined first.
+    # Fortification needs the optimizer; a Debug build goes without it.
     if(sampler_fortify)
-      target_compile_options(${target} PRIVATE
-        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+      target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
     endif()
     target_compile_options(${target} PRIVATE ${sampler_hardening_compile})
     if(NOT type STREQUAL "STATIC_LIBRARY" AND sampler_hardening_link)

@@ -450,8 +450,8 @@ flags)
   # Configured as a distribution builds it (debhelper's build type None,
   # dpkg-buildflags' flags with a caller's -D_FORTIFY_SOURCE=3 and
   # hardening), no flag of a compile or a link is given twice, and the
-  # caller's fortification is not undone; configured without flags, the
-  # project's own hardening is all there.
+  # caller's fortification is not undone, nor a compiler's own; configured
+  # without flags, the project's own hardening is all there.
   caller="-g -O2 -ffile-prefix-map=$source_dir=. -fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=3"
   CXXFLAGS=$caller CFLAGS=$caller LDFLAGS="-Wl,-z,relro -Wl,-z,now" \
     cmake -S "$source_dir" -B "$work/distribution" -DCMAKE_BUILD_TYPE=None \
@@ -475,6 +475,17 @@ flags)
     esac
   done < "$work/commands"
   count=$(grep -c . "$work/commands")
+  # A compiler that fortifies of itself when it optimizes, at level 3 (as
+  # Ubuntu's does): its fortification is not lowered either.
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nexec c++ -D_FORTIFY_SOURCE=3 "$@"\n' > "$work/bin/fortifying-c++"
+  chmod +x "$work/bin/fortifying-c++"
+  env -u CXXFLAGS -u CFLAGS -u LDFLAGS -u CPPFLAGS CXX="$work/bin/fortifying-c++" \
+    cmake -S "$source_dir" -B "$work/fortifying" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > "$work/log" 2>&1 || { cat "$work/log"; fail "cmake"; }
+  if commands "$work/fortifying" | grep -E -- ' -(U_FORTIFY_SOURCE|D_FORTIFY_SOURCE=2) '; then
+    fail "the compiler's own fortification undone in the above"
+  fi
   commands "$work/plain" > "$work/commands"
   for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection \
     -Wl,-z,relro -Wl,-z,now "-ffile-prefix-map=$source_dir=."; do
