@@ -323,6 +323,22 @@ LIST
   # The programs say the version of the change log, as the packages do.
   "$work/root/usr/bin/grfdump" --version > "$work/version"
   grep -qF " $version" "$work/version" || { cat "$work/version"; fail "grfdump --version is not $version"; }
+  # The project's version is the change log's upstream part, also where the
+  # latest entry's version has more: a Debian revision, an epoch, a stable
+  # update's or a binary-only rebuild's suffix (which a build daemon adds as
+  # an entry of its own before it builds).
+  copy_source "$work/versioned"
+  upstream=${version#*:}
+  upstream=${upstream%%[-+~]*}
+  for entry in "$upstream-1" "$upstream+b1" "1:$upstream+deb12u1"; do
+    printf 'sampler (%s) unstable; urgency=low\n\n  * Rebuild.\n\n -- %s  %s\n\n' "$entry" \
+      "A Builder <builder@example.org>" "Wed, 23 Dec 2026 12:00:00 +0000" |
+      cat - "$source_dir/debian/changelog" > "$work/versioned/debian/changelog"
+    cmake -S "$work/versioned" -B "$work/versioned/build" > "$work/log" 2>&1 ||
+      { cat "$work/log"; fail "configure with the change log's latest version $entry"; }
+    grep -qF "set(PACKAGE_VERSION \"$upstream\")" "$work/versioned/build/package/samplerConfigVersion.cmake" ||
+      fail "change log's version $entry: not the project version $upstream"
+  done
   case $(field sampler Description) in *sine*) ;; *) fail "Description field" ;; esac
   depends=$(field sampler Depends)
   case $depends in *libc6*) ;; *) fail "Depends field: $depends" ;; esac
