@@ -76,17 +76,21 @@ if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   check_pie_supported()
   sampler_caller_sets(caller_fortify "^-[DU]_FORTIFY_SOURCE")
   # A compiler that fortifies of itself when it optimizes (Ubuntu's, at
-  # level 3) is left to it: the project's level 2 would lower it.
-  include(CheckCXXSourceCompiles)
-  set(CMAKE_REQUIRED_FLAGS -O2)
-  check_cxx_source_compiles([[
+  # level 3) is left to it: the project's level 2 would lower it. (Asked
+  # only without the caller's word on it, so that the answer kept in the
+  # cache is the compiler's own.)
+  if(NOT caller_fortify)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -O2)
+    check_cxx_source_compiles([[
 #ifndef _FORTIFY_SOURCE
 #error the compiler does not fortify of itself
 #endif
 int main() { return 0; }]] SAMPLER_COMPILER_FORTIFIES)
-  unset(CMAKE_REQUIRED_FLAGS)
-  if(NOT caller_fortify AND NOT SAMPLER_COMPILER_FORTIFIES)
-    set(sampler_fortify ON)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(NOT SAMPLER_COMPILER_FORTIFIES)
+      set(sampler_fortify ON)
+    endif()
   endif()
   # Each flag, and the words of the caller's that say the same or otherwise.
   set(wanted)
