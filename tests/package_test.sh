@@ -279,7 +279,6 @@ contents)
 ./usr/bin/sampler
 ./usr/share/doc/sampler/changelog.gz
 ./usr/share/doc/sampler/copyright
-./usr/share/lintian/overrides/sampler
 ./usr/share/man/man1/grfdump.1.gz
 ./usr/share/man/man1/sampler.1.gz
 == libsampler-numeric-dev

@@ -80,6 +80,9 @@ class TerminalSession {
   // the terminal and its wake-up pipe), having sent all it had to before;
   // not for the Windows build.
   bool waitUntilWaitingForKeys();
+  // After waitUntilWaitingForKeys: the time limit of that poll in
+  // milliseconds, -1 for none.
+  int keyWaitLimit() const;
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
