@@ -91,13 +91,18 @@ uninstall:
 # build/package: build/sampler_VERSION_ARCH.deb and
 # build/libsampler-numeric-dev_VERSION_ARCH.deb. Their time stamps are those
 # of the latest entry of debian/changelog unless SOURCE_DATE_EPOCH is given.
+# Their flags are dpkg-buildflags' own, worked out in the copy: the caller's
+# CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS are for the other builds (as
+# `eval "$(dpkg-buildflags --export=sh)"` sets them, with prefix maps that
+# name this tree, not the copy), and debhelper would keep them. Flags meant
+# for the packages go as Debian takes them: DEB_CXXFLAGS_APPEND and the like.
 PACKAGE_DIR := $(RELEASE_DIR)/package
 package:
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
 	rm -rf $(PACKAGE_DIR) && mkdir -p $(PACKAGE_DIR)/source
 	tar -cf - --exclude=./build --exclude=./.git --exclude='./obj-*' . | tar -C $(PACKAGE_DIR)/source -xf -
-	cd $(PACKAGE_DIR)/source && $(as_from_shell) DEB_BUILD_OPTIONS="nocheck parallel=$(jobs)" \
-	  dpkg-buildpackage -us -uc -b -Pnocheck
+	cd $(PACKAGE_DIR)/source && $(as_from_shell) -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+	  DEB_BUILD_OPTIONS="nocheck parallel=$(jobs)" dpkg-buildpackage -us -uc -b -Pnocheck
 	rm -f $(RELEASE_DIR)/*.deb
 	cp $(PACKAGE_DIR)/sampler_*.deb $(PACKAGE_DIR)/libsampler-numeric-dev_*.deb $(RELEASE_DIR)/
 

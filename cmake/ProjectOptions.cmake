@@ -75,8 +75,22 @@ if(SAMPLER_HARDENING AND NOT SAMPLER_SANITIZE AND NOT WIN32)
   include(CheckPIESupported)
   check_pie_supported()
   sampler_caller_sets(caller_fortify "^-[DU]_FORTIFY_SOURCE")
+  # A compiler that fortifies of itself when it optimizes (Ubuntu's, at
+  # level 3) is left to it: the project's level 2 would lower it. (Asked
+  # only without the caller's word on it, so that the answer kept in the
+  # cache is the compiler's own.)
   if(NOT caller_fortify)
-    set(sampler_fortify ON)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS -O2)
+    check_cxx_source_compiles([[
+#ifndef _FORTIFY_SOURCE
+#error the compiler does not fortify of itself
+#endif
+int main() { return 0; }]] SAMPLER_COMPILER_FORTIFIES)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(NOT SAMPLER_COMPILER_FORTIFIES)
+      set(sampler_fortify ON)
+    endif()
   endif()
   # Each flag, and the words of the caller's that say the same or otherwise.
   set(wanted)
@@ -127,11 +141,9 @@ function(sampler_target_options target)
 
   if(sampler_hardening)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-    # Fortification needs the optimizer; a Debug build goes without it. The
-    # compiler may define it already (Ubuntu's does): undefined first.
+    # Fortification needs the optimizer; a Debug build goes without it.
     if(sampler_fortify)
-      target_compile_options(${target} PRIVATE
-        "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+      target_compile_options(${target} PRIVATE "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
     endif()
     target_compile_options(${target} PRIVATE ${sampler_hardening_compile})
     if(NOT type STREQUAL "STATIC_LIBRARY" AND sampler_hardening_link)

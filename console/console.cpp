@@ -67,8 +67,16 @@ void Console::testBreak() {
   breaking_ = true;
   device_.clearBreak();
   device_.discardInput();
-  static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
-  show(Caret);
+  if (device_.outputStopped()) {
+    // A terminal that has stopped reading (a frozen window, a stalled link)
+    // would hold the echo, and the end after it, for good: the break ends
+    // as a signal does, the device put back at once, what is queued for it
+    // dropped so that the end of paste mode reaches it.
+    abandon();
+  } else {
+    static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
+    show(Caret);
+  }
   onBreak_();
   breaking_ = false;  // the action came back (only a test's does): the break is over
 }
@@ -113,7 +121,7 @@ void Console::readEditedLine() {
     // (drawing after a resize) is over: a byte that came after it is a key
     // of its own, not the rest of an Alt key. The rest of a sequence, a
     // character or a paste is still looked for: it was sent with its start.
-    const bool escapeOver = wait == 0 && decoder.waitMs() == KeyDecoder::EscapeWaitMs;
+    const bool escapeOver = wait == 0 && decoder.afterEscape();
     const Input in = escapeOver ? Input::Timeout : device_.read(byte, wait);
     switch (in) {
       case Input::Byte:

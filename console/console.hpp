@@ -67,9 +67,10 @@ class Console {
   // nothing.
   void close();
 
-  // As close, for an end of the program from a signal handler: the device
-  // is put back at once, the pending output dropped; nothing goes through
-  // the screen, nothing is allocated, nothing waits on the device.
+  // As close, for an end of the program from a signal handler (and for a
+  // break on a device that takes no more output): the device is put back at
+  // once, the pending output dropped; nothing goes through the screen,
+  // nothing is allocated, nothing waits on the device.
   void abandon();
 
  private:

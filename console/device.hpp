@@ -74,6 +74,9 @@ class Device {
   // As restore, for an end of the program from a signal handler: nothing
   // waits on the device, and what it has not shown yet may be dropped.
   virtual void restoreAtEnd() { restore(); }
+
+  // The device takes no more output now (a terminal that stopped reading).
+  virtual bool outputStopped() { return false; }
 };
 
 }  // namespace console

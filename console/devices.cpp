@@ -53,6 +53,8 @@ void TerminalDevice::restore() { host::restoreTerminal(); }
 
 void TerminalDevice::restoreAtEnd() { host::endTerminal(); }
 
+bool TerminalDevice::outputStopped() { return host::terminalStopped(); }
+
 void HeadlessDevice::write(std::string_view bytes) {
   host::writeStandardError(bytes.data(), bytes.size());
 }

@@ -24,6 +24,7 @@ class TerminalDevice final : public Device {
   void clearBreak() override;
   void restore() override;
   void restoreAtEnd() override;
+  bool outputStopped() override;
 };
 
 // No terminal: plain lines to standard error, lines from standard input.

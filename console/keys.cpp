@@ -52,7 +52,7 @@ std::optional<Key> KeyDecoder::character(char32_t c) {
 
 void KeyDecoder::startString() {
   state_ = State::String;
-  stringEscape_ = stringC2_ = false;
+  stringEscape_ = stringC2_ = stringBegun_ = false;
 }
 
 Keys KeyDecoder::ground(std::uint8_t byte) {
@@ -152,6 +152,7 @@ Keys KeyDecoder::escaped(std::uint8_t byte, bool typedAhead) {
 // terminator has begun.
 Keys KeyDecoder::inString(std::uint8_t byte) {
   const bool afterEscape = stringEscape_, afterC2 = stringC2_;
+  stringBegun_ = true;
   stringEscape_ = byte == Esc;
   stringC2_ = encoding_.kind == TerminalEncoding::Kind::Utf8 && byte == 0xC2;
   const bool st8 = encoding_.kind == TerminalEncoding::Kind::Utf8
@@ -256,13 +257,14 @@ int KeyDecoder::waitMs() const {
   switch (state_) {
     case State::Ground: return -1;
     case State::Escape: return EscapeWaitMs;
+    case State::String: return stringBegun_ ? SequenceWaitMs : EscapeWaitMs;
     default: return SequenceWaitMs;
   }
 }
 
 Keys KeyDecoder::expire() {
   const State was = state_;
-  const bool prefixed = prefixed_;
+  const bool prefixed = prefixed_, typedStart = was == State::String && !stringBegun_;
   state_ = State::Ground;
   prefixed_ = false;
   pendingLength_ = 0;
@@ -271,6 +273,7 @@ Keys KeyDecoder::expire() {
     if (prefixed) out.push(key::Escape);  // Esc pressed twice
     out.push(key::Escape);
   }
+  if (typedStart) out.push(key::Special);  // Alt and ] (P, _, ^, X), typed by hand
   return out;
 }
 

@@ -73,11 +73,18 @@ class KeyDecoder {
   Keys feed(std::uint8_t byte, bool typedAhead = false);
 
   // Milliseconds to wait for the next byte before calling expire(); -1 when
-  // nothing is pending and the wait has no limit.
+  // nothing is pending and the wait has no limit. The start of a control
+  // string waits as briefly as Esc: a terminal sends its answer in one go,
+  // while Esc and ] (or P, _, ^, X) typed by hand are Alt with that key.
   int waitMs() const;
 
+  // An Esc waits for what follows it (the wait that a slow program may
+  // find run out before it looks again).
+  bool afterEscape() const { return state_ == State::Escape; }
+
   // No byte came in time: a lone Esc becomes the Esc key (two after ESC
-  // ESC), the rest of a broken sequence, string or character is dropped.
+  // ESC), the start of a control string an Alt key, the rest of a broken
+  // sequence, string or character is dropped.
   Keys expire();
 
   static constexpr int EscapeWaitMs = 50;      // Esc alone, or the start of a sequence
@@ -109,8 +116,9 @@ class KeyDecoder {
   int parameter_ = 0;      // Csi: the one number of the parameters so far; -1 when not just one
   int mouseLeft_ = 0;      // Mouse: bytes of the report still to come
   bool stringEscape_ =
-      false;               // String: the last byte was ESC (of the terminator ESC and backslash)
-  bool stringC2_ = false;  // String, UTF-8: the last byte was C2 (of C2 9C, the 8-bit ST)
+      false;                  // String: the last byte was ESC (of the terminator ESC and backslash)
+  bool stringC2_ = false;     // String, UTF-8: the last byte was C2 (of C2 9C, the 8-bit ST)
+  bool stringBegun_ = false;  // String: a byte came after its start
   std::array<char, 4> pending_{};  // Character: its bytes so far
   std::size_t pendingLength_ = 0;  // Character: how many
 };

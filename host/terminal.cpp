@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -52,7 +56,7 @@ bool plainByName(const char* term) {
 }
 
 // How often a wait on the terminal looks whether it is still the
-// program's, where it can be taken away untold (see mayBeTakenAway):
+// program's, where it can be taken away untold (see Owner):
 // another reader (the shell, once it has taken the terminal back) may take
 // every byte that would have told.
 constexpr int OwnerCheckMs = 250;
@@ -81,25 +85,66 @@ pid_t parentOf(pid_t pid) {
   return parent;
 }
 
+// A descriptor that becomes readable when process `pid` ends; -1 where the
+// host cannot give one.
+int endOf(pid_t pid) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 // Whether a shell can take the terminal from the program without the
-// program being told (by a hang-up, a stop or a continue): only while its
-// process group may be orphaned, with no process of the session outside
-// the group waiting for it, as after `sh -c "sampler &"` has ended. The
+// program being told (by a hang-up, a stop or a continue), and what wakes
+// the wait when that may change. Only while its process group may be
+// orphaned, with no process of the session outside the group waiting for
+// it, as after `sh -c "sampler &"` has ended, can it be taken untold. The
 // program's ancestors tell: while one of them in the program's group has
 // its parent in another group of the session (a shell with job control,
 // which takes the terminal back only once the job has ended or stopped),
-// the terminal stays the program's; a session leader's too.
-bool mayBeTakenAway() {
+// the terminal stays the program's; a session leader's too. That holds
+// until one of those ancestors ends: the parent's end wakes the wait
+// (SIGURG), the end of one further up (a subshell's script, as in
+// `(sampler; ...) &`) through `ends`.
+constexpr std::size_t WatchedAncestors = 8;
+
+struct Owner {
+  Owner() = default;
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  ~Owner() {
+    for (std::size_t i = 0; i < count; ++i) ::close(ends[i]);
+  }
+
+  bool mayBeTakenAway = true;  // look every OwnerCheckMs
+  // Readable when an ancestor further up than the parent ends: `count` of them.
+  std::array<int, WatchedAncestors> ends{};
+  std::size_t count = 0;
+};
+
+void lookAtOwner(Owner& owner) {
   const pid_t self = ::getpid(), group = ::getpgrp(), session = ::getsid(0);
-  if (self == session) return false;
+  if (self == session) {
+    owner.mayBeTakenAway = false;
+    return;
+  }
   pid_t parent = ::getppid();
   for (int depth = 0; depth < 64 && parent > 1; ++depth) {
     const pid_t parentGroup = ::getpgid(parent);
-    if (parentGroup < 0 || ::getsid(parent) != session) return true;
-    if (parentGroup != group) return false;
+    if (parentGroup < 0 || ::getsid(parent) != session) return;
+    if (parentGroup != group) {
+      owner.mayBeTakenAway = false;
+      return;
+    }
+    if (depth > 0) {  // an ancestor whose end the program is not told of
+      const int end = owner.count < owner.ends.size() ? endOf(parent) : -1;
+      if (end < 0) return;  // cannot be watched: looked at every OwnerCheckMs
+      owner.ends[owner.count++] = end;
+    }
     parent = parentOf(parent);
   }
-  return true;
 }
 
 // Reads one byte from `fd`; see readTerminal. `terminal`: resizes and
@@ -111,8 +156,8 @@ bool mayBeTakenAway() {
 // through the wake-up pipe (an interrupt, a resize, a continue, the end of
 // the program's parent). The terminal is read before each wait, so that a
 // wait begun in the background (continued there) stops the program or ends
-// the input; and only where the terminal can be taken away untold is it
-// read every OwnerCheckMs too.
+// the input; an ancestor's end wakes it too (see Owner); and only where the
+// terminal can be taken away untold is it read every OwnerCheckMs too.
 ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
   const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   for (;;) {
@@ -128,10 +173,18 @@ ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
       if (n < 0 && errno == EINTR) continue;
     }
     long long wait = deadline >= 0 ? std::max(deadline - nowMs(), 0LL) : -1;
-    const bool watched = terminal && mayBeTakenAway();
-    if (watched && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
+    Owner owner;
+    if (terminal) lookAtOwner(owner);
+    if (terminal && owner.mayBeTakenAway && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
+    // A descriptor of -1 (no wake-up pipe yet) is passed over by poll.
+    std::array<pollfd, 2 + WatchedAncestors> fds{};
+    fds[0] = {fd, POLLIN, 0};
+    fds[1] = {interruptWakeDescriptor(), POLLIN, 0};
+    std::size_t watched = 2;
+    if (!owner.mayBeTakenAway) {
+      for (std::size_t i = 0; i < owner.count; ++i) fds[watched++] = {owner.ends[i], POLLIN, 0};
+    }
+    const int ready = ::poll(fds.data(), watched, static_cast<int>(wait));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ReadResult::EndOfInput;
     if (ready > 0 && fds[1].revents != 0) {  // a signal came: reported at the top
@@ -303,6 +356,8 @@ void putBack(bool ending) {
 void restoreTerminal() noexcept { putBack(false); }
 
 void endTerminal() noexcept { putBack(true); }
+
+bool terminalStopped() noexcept { return rawMode.fd >= 0 && stoppedReading(rawMode.fd); }
 
 void resumeRawMode() noexcept {
   if (rawMode.fd < 0) return;

@@ -51,6 +51,9 @@ void restoreTerminal() noexcept;
 // reach it. Nothing waits on the terminal.
 void endTerminal() noexcept;
 
+// Whether the terminal takes no more output now: it has stopped reading.
+bool terminalStopped() noexcept;
+
 // Takes raw mode again, after a stop and continue. Settings changed while
 // the program was stopped (stty) become the ones restoreTerminal puts back.
 // Safe in a signal handler.

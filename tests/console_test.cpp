@@ -431,7 +431,8 @@ TEST(KeyDecoder, TakesKeysTypedAheadAsTyped) {
 }
 
 TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {
-  console::KeyDecoder d(0x7F, console::utf8Encoding());
+  const auto encoding = console::utf8Encoding();  // the decoder keeps a reference
+  console::KeyDecoder d(0x7F, encoding);
   EXPECT_EQ(d.waitMs(), -1);
   d.feed(0x1B);
   EXPECT_EQ(d.waitMs(), console::KeyDecoder::EscapeWaitMs);
@@ -440,6 +441,18 @@ TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {
   const console::Keys keys = d.feed('B');
   EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()), std::vector<Key>{key::Special});
   EXPECT_EQ(d.waitMs(), -1);
+  // A control string's start as briefly as Esc (Alt and ] when nothing
+  // follows in time), its body as long as a sequence.
+  d.feed(0x1B);
+  d.feed(']');
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::EscapeWaitMs);
+  const console::Keys alt = d.expire();
+  EXPECT_EQ(std::vector<Key>(alt.begin(), alt.end()), std::vector<Key>{key::Special});
+  d.feed(0x1B);
+  d.feed(']');
+  d.feed('0');
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::SequenceWaitMs);
+  EXPECT_TRUE(d.expire().empty());
 }
 
 // ----------------------------------------------------------------------------

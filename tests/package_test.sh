@@ -223,6 +223,19 @@ LIST
     cmake --build "$work/example/build"; } > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "the README's example against make install"; }
   [ "$("$work/example/build/bytes_of" 0.01)" = "7A 71 3D 0A D7 23" ] || fail "bytes_of 0.01"
+  # The package's one component is numeric: asked for another, it is not found.
+  while read -r expected components; do
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(c NONE)\n%s\n' \
+      "find_package(sampler CONFIG REQUIRED COMPONENTS $components)" > "$work/example/CMakeLists.txt"
+    found=yes
+    cmake -S "$work/example" -B "$work/example/components" -DCMAKE_PREFIX_PATH="$stage/usr/local" \
+      > "$work/log" 2>&1 || found=no
+    rm -rf "$work/example/components"
+    [ "$found" = "$expected" ] || { cat "$work/log"; fail "COMPONENTS $components: found $found"; }
+  done <<'CASES'
+yes numeric
+no numeric plot
+CASES
   for program in sampler grfdump; do
     [ -x "$stage/usr/local/bin/$program" ] || fail "install: $program not executable"
     if readelf -S -W "$stage/usr/local/bin/$program" | grep -E '\.symtab|\.debug_|\.comment'; then
@@ -309,6 +322,22 @@ LIST
   # The programs say the version of the change log, as the packages do.
   "$work/root/usr/bin/grfdump" --version > "$work/version"
   grep -qF " $version" "$work/version" || { cat "$work/version"; fail "grfdump --version is not $version"; }
+  # The project's version is the change log's upstream part, also where the
+  # latest entry's version has more: a Debian revision, an epoch, a stable
+  # update's or a binary-only rebuild's suffix (which a build daemon adds as
+  # an entry of its own before it builds).
+  copy_source "$work/versioned"
+  upstream=${version#*:}
+  upstream=${upstream%%[-+~]*}
+  for entry in "$upstream-1" "$upstream+b1" "1:$upstream+deb12u1"; do
+    printf 'sampler (%s) unstable; urgency=low\n\n  * Rebuild.\n\n -- %s  %s\n\n' "$entry" \
+      "A Builder <builder@example.org>" "Wed, 23 Dec 2026 12:00:00 +0000" |
+      cat - "$source_dir/debian/changelog" > "$work/versioned/debian/changelog"
+    cmake -S "$work/versioned" -B "$work/versioned/build" > "$work/log" 2>&1 ||
+      { cat "$work/log"; fail "configure with the change log's latest version $entry"; }
+    grep -qF "set(PACKAGE_VERSION \"$upstream\")" "$work/versioned/build/package/samplerConfigVersion.cmake" ||
+      fail "change log's version $entry: not the project version $upstream"
+  done
   case $(field sampler Description) in *sine*) ;; *) fail "Description field" ;; esac
   depends=$(field sampler Depends)
   case $depends in *libc6*) ;; *) fail "Depends field: $depends" ;; esac
@@ -369,7 +398,10 @@ reproducible)
   # package` in a clone, and in the tarball of `git archive` (no history, the
   # files' times those of the commit) later, under another umask, on another
   # kind of file system where there is one (a tmpfs, whose disk usage
-  # differs); then a distribution's build of the clone, dpkg-buildpackage
+  # differs), with the machine's flags in the environment as
+  # `eval "$(dpkg-buildflags --export=sh)"` puts them there (for the other
+  # builds: their prefix maps name that tree, not the copy the packages are
+  # built in); then a distribution's build of the clone, dpkg-buildpackage
   # with the tests, which must pass and change nothing. Outside a git
   # checkout: two copies of the source.
   other=$work
@@ -392,8 +424,8 @@ reproducible)
   clone=$work/clone/sampler
   make -C "$clone" package JOBS="$jobs" > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
   sleep 1
-  (umask 0002 && make -C "$other/archive" package JOBS="$jobs") > "$work/log" 2>&1 ||
-    { cat "$work/log"; fail "make package"; }
+  (umask 0002 && cd "$other/archive" && eval "$(dpkg-buildflags --export=sh)" &&
+    make package JOBS="$jobs") > "$work/log" 2>&1 || { cat "$work/log"; fail "make package"; }
   (cd "$clone" && DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc -b) > "$work/log" 2>&1 ||
     { cat "$work/log"; fail "dpkg-buildpackage -us -uc -b"; }
   grep -q '^100% tests passed' "$work/log" || { cat "$work/log"; fail "dpkg-buildpackage ran no tests"; }
@@ -433,8 +465,8 @@ flags)
   # Configured as a distribution builds it (debhelper's build type None,
   # dpkg-buildflags' flags with a caller's -D_FORTIFY_SOURCE=3 and
   # hardening), no flag of a compile or a link is given twice, and the
-  # caller's fortification is not undone; configured without flags, the
-  # project's own hardening is all there.
+  # caller's fortification is not undone, nor a compiler's own; configured
+  # without flags, the project's own hardening is all there.
   caller="-g -O2 -ffile-prefix-map=$source_dir=. -fstack-protector-strong -fstack-clash-protection -D_FORTIFY_SOURCE=3"
   CXXFLAGS=$caller CFLAGS=$caller LDFLAGS="-Wl,-z,relro -Wl,-z,now" \
     cmake -S "$source_dir" -B "$work/distribution" -DCMAKE_BUILD_TYPE=None \
@@ -458,6 +490,17 @@ flags)
     esac
   done < "$work/commands"
   count=$(grep -c . "$work/commands")
+  # A compiler that fortifies of itself when it optimizes, at level 3 (as
+  # Ubuntu's does): its fortification is not lowered either.
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nexec c++ -D_FORTIFY_SOURCE=3 "$@"\n' > "$work/bin/fortifying-c++"
+  chmod +x "$work/bin/fortifying-c++"
+  env -u CXXFLAGS -u CFLAGS -u LDFLAGS -u CPPFLAGS CXX="$work/bin/fortifying-c++" \
+    cmake -S "$source_dir" -B "$work/fortifying" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > "$work/log" 2>&1 || { cat "$work/log"; fail "cmake"; }
+  if commands "$work/fortifying" | grep -E -- ' -(U_FORTIFY_SOURCE|D_FORTIFY_SOURCE=2) '; then
+    fail "the compiler's own fortification undone in the above"
+  fi
   commands "$work/plain" > "$work/commands"
   for flag in -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fstack-clash-protection \
     -Wl,-z,relro -Wl,-z,now "-ffile-prefix-map=$source_dir=."; do
@@ -469,16 +512,23 @@ flags)
 neighbour)
   # A parent project with targets of the names a project commonly has adds
   # this one as a subdirectory and builds the README's example against its
-  # sampler::numeric; the parent's install holds its own files alone.
+  # sampler::numeric; the parent's install holds its own files alone. The
+  # parent builds shared libraries of its own (BUILD_SHARED_LIBS, as some
+  # distributions' CMake set it by default): ours stay static, since none of
+  # them is installed, so that the parent's installed program runs, as our
+  # own two do when a top-level build is configured so.
   "$source_dir/tools/readme-example" "$source_dir/README.md" "$work/parent"
   cat > "$work/parent/CMakeLists.txt" <<PARENT
 cmake_minimum_required(VERSION 3.25)
 project(parent LANGUAGES CXX)
+set(BUILD_SHARED_LIBS ON)
 add_custom_target(uninstall)
+add_custom_target(test)
 add_library(numeric INTERFACE)
 add_library(host INTERFACE)
 add_library(console INTERFACE)
 add_library(runtime INTERFACE)
+add_library(text INTERFACE)
 add_library(utf8 INTERFACE)
 add_library(samples INTERFACE)
 add_subdirectory("$source_dir" sampler)
@@ -494,7 +544,13 @@ PARENT
     { cat "$work/log"; fail "the parent's install"; }
   installed=$(cd "$work/stage" && find . ! -type d)
   [ "$installed" = ./usr/bin/bytes_of ] || fail "the parent's install holds: $installed"
-  echo "a parent with targets uninstall, numeric, host, console...: built, and installs its own alone"
+  [ "$("$work/stage/usr/bin/bytes_of" 0.01)" = "7A 71 3D 0A D7 23" ] || fail "the installed bytes_of 0.01"
+  # The whole of the parent's build, our programs too: no shared library of ours.
+  cmake --build "$work/parent/build" -j "$jobs" > "$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the parent's build of everything"; }
+  shared=$(find "$work/parent/build/sampler" -name '*.so*')
+  [ -z "$shared" ] || fail "shared libraries of ours, which nothing installs: $shared"
+  echo "a parent with targets uninstall, test, numeric, host, console...: built, and installs its own alone"
   ;;
 
 manualpages)

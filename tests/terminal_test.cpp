@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/keys.hpp"
 #include "tests/console_hosts.hpp"
 #include "tests/support/program.hpp"
 
@@ -293,7 +294,8 @@ TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
     int signal;
     int status;  // -1: it stops
   };
-  const Case cases[] = {{SIGTERM, 128 + SIGTERM},
+  const Case cases[] = {{SIGINT, 255},  // a break, which ends in the program, not in the handler
+                        {SIGTERM, 128 + SIGTERM},
                         {SIGHUP, 128 + SIGHUP},
                         {SIGQUIT, 128 + SIGQUIT},
                         {SIGFPE, 200},  // a divide fault: a run-time error
@@ -436,6 +438,29 @@ TEST(Terminal, EscTypedAheadIsEsc) {
                            "de\r"});
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.row(1), "de") << s.terminal.screen();
+}
+
+TEST(Terminal, AltAndAStringsStartTypedByHandIsAnAltKey) {
+  // Alt with ], P, _, ^ or X sends what begins a control string. A terminal
+  // sends the rest of its answer at once; a hand that goes on typing does
+  // not: the wait after it is as short as Esc's, and the keys typed after it
+  // are typed.
+  for (const char* alt : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"}) {
+    SCOPED_TRACE(alt + 1);
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt());
+    s.terminal.type("ab");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; }));
+    s.terminal.type(alt);
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+    // The wait after it (or, once that has run out, the one with no limit).
+    EXPECT_LE(s.terminal.keyWaitLimit(), console::KeyDecoder::EscapeWaitMs)
+        << "waits for the rest of a string";
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.keyWaitLimit() == -1; }));
+    s.terminal.type("cd\r");
+    EXPECT_EQ(s.terminal.wait(), 0);
+    EXPECT_EQ(s.terminal.row(1), "abcd") << s.terminal.screen();
+  }
 }
 
 TEST(Terminal, WhatTheTerminalSendsUnaskedIsNeverTyped) {

@@ -194,6 +194,8 @@ void restoreTerminal() noexcept {
 // Console output never stalls the program: there is nothing queued to drop.
 void endTerminal() noexcept { restoreTerminal(); }
 
+bool terminalStopped() noexcept { return false; }
+
 void resumeRawMode() noexcept {}  // Windows does not stop a console program
 
 std::uint8_t eraseCharacter() noexcept { return 8; }

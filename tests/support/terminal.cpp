@@ -388,13 +388,22 @@ bool TerminalSession::waitUntilWaitingForKeys() {
       std::chrono::seconds(20), false);
 }
 
-int TerminalSession::keyWaitLimit() const {
-  std::istringstream call(readFile("/proc/" + std::to_string(job_->pid()) + "/syscall"));
-  long number = -1;
-  unsigned long long fds = 0, count = 0, timeout = 0;
-  if (!(call >> number >> std::hex >> fds >> count >> timeout) || number != SYS_poll)
-    throw std::runtime_error("the program does not wait for keys");
-  return static_cast<int>(static_cast<std::uint32_t>(timeout));
+int TerminalSession::keyWaitLimit() {
+  const std::string path = "/proc/" + std::to_string(job_->pid()) + "/syscall";
+  int limit = 0;
+  const bool sleeping = waitFor(
+      [&] {
+        std::istringstream call(readFile(path));
+        long number = -1;
+        unsigned long long fds = 0, count = 0, timeout = 0;
+        if (!(call >> number >> std::hex >> fds >> count >> timeout) || number != SYS_poll)
+          return false;
+        limit = static_cast<int>(static_cast<std::uint32_t>(timeout));
+        return true;
+      },
+      std::chrono::seconds(20), false);
+  if (!sleeping) throw std::runtime_error("the program does not wait for keys");
+  return limit;
 }
 
 void TerminalSession::resize(int columns, int rows) {
