@@ -345,8 +345,7 @@ TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
     ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
     s.terminal.type("abc");
     ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; })) << c.name;
-    s.terminal.type("\x1b");
-    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; })) << c.name;
+    ASSERT_TRUE(s.terminal.typeAndAwaitRead("\x1b")) << c.name;
     // The window edge dragged for three times the Esc wait, a resize every
     // few milliseconds: each one wakes the program. Then a key.
     const auto start = std::chrono::steady_clock::now();
@@ -455,8 +454,7 @@ TEST(Terminal, AltAndAStringsStartTypedByHandIsAnAltKey) {
     ASSERT_TRUE(s.terminal.waitForPrompt());
     s.terminal.type("ab");
     ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; }));
-    s.terminal.type(alt);
-    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+    ASSERT_TRUE(s.terminal.typeAndAwaitRead(alt));
     // The wait after it (or, once that has run out, the one with no limit).
     EXPECT_LE(s.terminal.keyWaitLimit(), console::KeyDecoder::EscapeWaitMs)
         << "waits for the rest of a string";

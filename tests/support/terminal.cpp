@@ -387,13 +387,25 @@ void TerminalSession::stopReading() {
 
 void TerminalSession::resumeReading() { stalled_ = false; }
 
-int TerminalSession::typedUnread() const {
-  const int fd = ::open(::ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open the terminal");
-  int queued = 0;
-  ::ioctl(fd, FIONREAD, &queued);
-  ::close(fd);
-  return queued;
+namespace {
+
+// The bytes that the reads of process `pid` have taken, from any file.
+std::uint64_t bytesRead(pid_t pid) {
+  std::istringstream io(readFile("/proc/" + std::to_string(pid) + "/io"));
+  std::string field;
+  std::uint64_t value = 0;
+  while (io >> field >> value) {
+    if (field == "rchar:") return value;
+  }
+  throw std::runtime_error("no count of the program's reads");
+}
+
+}  // namespace
+
+bool TerminalSession::typeAndAwaitRead(std::string_view bytes) {
+  const std::uint64_t before = bytesRead(job_->pid());
+  type(bytes);
+  return waitFor([&] { return bytesRead(job_->pid()) >= before + bytes.size(); });
 }
 
 bool TerminalSession::await(const std::function<bool()>& condition,

@@ -120,8 +120,12 @@ class TerminalSession {
   bool await(const std::function<bool()>& condition,
              std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
-  // The bytes typed that the program has not read yet.
-  int typedUnread() const;
+  // Types `bytes` and waits until the program has read them all. Counted by
+  // what its reads took (/proc/PID/io), not by the terminal's queue: a byte
+  // written here reaches the program's side of the terminal only a moment
+  // later, so an empty queue may be one that has not been filled yet. Only
+  // for a program that reads nothing else meanwhile.
+  bool typeAndAwaitRead(std::string_view bytes);
 
   // Every byte the program has sent to the terminal so far.
   const std::string& output() const { return output_; }
