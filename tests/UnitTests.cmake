@@ -1,0 +1,26 @@
+# The unit test programs: in-process, needing no terminal, wine, MPFR of the
+# target or other user. tests/CMakeLists.txt builds them here (label unit);
+# each cross tree (tests/cross/CMakeLists.txt) builds them for its
+# architecture with GoogleTest from its source, and this machine's tree runs
+# them there under qemu-user (label cross). Each tree brings its own
+# sampler_add_test.
+#
+# sampler_native_only(program filter reason) names the tests of a program
+# that run on this machine alone, and why; the tests that need MPFR as their
+# reference are left out of the programs where it is missing
+# (SAMPLER_MPFR_ORACLE, tests/six_byte_oracle.hpp), as in the cross trees.
+set(sampler_unit_tests numeric_test host_test console_test)
+macro(sampler_native_only program filter reason)
+  list(APPEND sampler_native_only_${program} ${filter})
+endmacro()
+
+set(unit_dir ${CMAKE_CURRENT_LIST_DIR})
+sampler_add_test(numeric_test
+                 SOURCES ${unit_dir}/numeric_test.cpp ${unit_dir}/decimal_test.cpp
+                         ${unit_dir}/uint128_test.cpp
+                 LIBS numeric mpfr_oracle)
+# It includes the number type's internal headers, which need its flags.
+numeric_ieee_doubles(numeric_test)
+sampler_add_test(host_test SOURCES ${unit_dir}/host_test.cpp LIBS host)
+sampler_add_test(console_test SOURCES ${unit_dir}/console_test.cpp ${unit_dir}/screen_fuzz.cpp
+                 LIBS console)
