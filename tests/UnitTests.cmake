@@ -24,3 +24,11 @@ numeric_ieee_doubles(numeric_test)
 sampler_add_test(host_test SOURCES ${unit_dir}/host_test.cpp LIBS host)
 sampler_add_test(console_test SOURCES ${unit_dir}/console_test.cpp ${unit_dir}/screen_fuzz.cpp
                  LIBS console)
+# The C library loads its character set conversions (iconv's gconv modules)
+# at run time, from files of the machine's own architecture: this machine
+# has them for itself alone, so a statically linked program of another
+# architecture under qemu-user knows no character set but UTF-8 and ASCII.
+set(no_conversions "the target's iconv conversions are not on this machine")
+sampler_native_only(host_test "Locale.CodesetFollowsTheLocaleVariables" ${no_conversions})
+sampler_native_only(console_test "Cp866.GlyphsAgreeWithTheCLibraryAndMapBack" ${no_conversions})
+sampler_native_only(console_test "TerminalEncoding.FollowsTheLocaleCharacterSet" ${no_conversions})

@@ -74,8 +74,12 @@ void expectShortest(const SixByteReal& stored) {
   const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
   const std::string text = numeric::shortest(stored);
   const numeric::Decimal d = numeric::shortestDecimal(stored);
-  const std::string decimal =
-      (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+  // Appended piece by piece: GCC 12 at -O3 sees a false overlap in the sum
+  // of a literal and std::to_string on 32-bit targets (-Wrestrict).
+  std::string decimal = d.negative ? "-" : "";
+  decimal += std::to_string(d.digits);
+  decimal += 'e';
+  decimal += std::to_string(d.exponent);
   char printed[32];
   std::snprintf(printed, sizeof printed, "%.15g", std::strtod(decimal.c_str(), nullptr));
   ASSERT_EQ(text, printed) << hex(a) << " is " << decimal;

@@ -464,7 +464,9 @@ TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
     ASSERT_EQ(*fast, oracle::sine(x)) << hex(x);
 #endif
   }
-  if (FastSineUsed) EXPECT_LT(declined, Count / 500);
+  if (FastSineUsed) {
+    EXPECT_LT(declined, Count / 500);
+  }
   for (int k = 1; k <= 1260; ++k) declined += !numeric::detail::fastSine(argument(k));
   if (FastSineUsed) {
     EXPECT_LT(declined, Count / 500 + 5);
