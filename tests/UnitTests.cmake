@@ -12,6 +12,7 @@
 set(sampler_unit_tests numeric_test host_test console_test)
 macro(sampler_native_only program filter reason)
   list(APPEND sampler_native_only_${program} ${filter})
+  list(APPEND sampler_native_only_reasons "${program} ${filter}: ${reason}")
 endmacro()
 
 set(unit_dir ${CMAKE_CURRENT_LIST_DIR})
