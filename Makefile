@@ -16,10 +16,11 @@ WINDOWS_DIR := build/windows
 # checks that the two agree.
 BUILD_PACKAGES := cmake g++ make
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
-# The tests run the Windows program too, under wine.
+# The tests run the Windows program too, under wine, and the launcher of the
+# whole-run benchmark (python3).
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
 	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
-	wine wine64 locales
+	wine wine64 locales python3
 # The cross tests (label cross, `make cross`): the programs and the unit
 # tests built for other Debian architectures with their cross compilers (the
 # GNU triples of the list in tests/cross/architectures, its second column)

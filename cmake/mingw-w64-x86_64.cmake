@@ -3,6 +3,8 @@
 #   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# Without the build machine's flags from the environment.
+include(${CMAKE_CURRENT_LIST_DIR}/cross-toolchain.cmake)
 
 set(toolchain_prefix x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${toolchain_prefix}-gcc-posix)

@@ -2,7 +2,7 @@
 
 #include "console/cp866.hpp"
 #include "host/charset.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace console {
 

@@ -17,8 +17,6 @@ using Key = int;
 
 namespace key {
 inline constexpr Key CtrlA = 1;
-inline constexpr Key CtrlD = 4;
-inline constexpr Key CtrlF = 6;
 inline constexpr Key Backspace = 8;
 inline constexpr Key Enter = 13;
 inline constexpr Key CtrlS = 19;

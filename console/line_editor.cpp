@@ -4,7 +4,7 @@ namespace console {
 
 void LineEditor::add(std::uint8_t byte) {
   if (length_ == MaxCharacters) return;
-  line_[length_++] = byte;
+  ++length_;
   echo_[echoed_++] = byte;
 }
 
@@ -32,20 +32,17 @@ LineEditor::Step LineEditor::apply(Key key) {
     case key::CtrlA:
       while (length_ > 0) removeLast();
       break;
-    // Ctrl-D and Ctrl-F bring back a line read before: the program reads
-    // only one, so nothing comes back.
-    case key::CtrlD:
-    case key::CtrlF: break;
     case key::Enter:
-      line_[length_++] = 13;
-      line_[length_++] = 10;
       echo_[echoed_++] = 13;
       echo_[echoed_++] = 10;
       done_ = true;
       break;
     default:
+      // Control keys and keys without a character do nothing: among them
+      // Ctrl-D and Ctrl-F, which would bring back a line read before, and
+      // the program reads only one.
       if (key >= 0x20 && key <= 0xFF) add(static_cast<std::uint8_t>(key));
-      break;  // control keys, keys without a character
+      break;
   }
   return {done_, {echo_.data(), echoed_}};
 }

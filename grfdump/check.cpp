@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "grfdump/modes.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/report.hpp"
 #include "numeric/stored_form.hpp"
@@ -22,8 +23,6 @@ class Check final : public RecordReport {
   using RecordReport::RecordReport;
 
  private:
-  static constexpr std::size_t Named = 5;
-
   void add(Records records, std::uint64_t first) override;
   // Up to one past the samples: a record there settles the answer.
   std::uint64_t wanted() const override { return Samples + 1 - records_; }
@@ -55,7 +54,7 @@ void Check::add(Records records, std::uint64_t first) {
       continue;
     }
     const Difference d{records_, numeric::ulpDistance(record, expected)};
-    if (first_.size() < Named) first_.push_back(d);
+    if (first_.size() < NamedRecords) first_.push_back(d);
     if (largestUnits_.record == 0 || std::llabs(d.units) > std::llabs(largestUnits_.units))
       largestUnits_ = d;
     const double value = numeric::toDouble(record) - numeric::toDouble(expected);

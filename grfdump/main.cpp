@@ -11,6 +11,7 @@
 #include "grfdump/names.hpp"
 #include "grfdump/output.hpp"
 #include "host/process.hpp"
+#include "host/signals.hpp"
 #include "host/stream.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ struct Source {
 std::optional<Source> open(const std::string& argument, grfdump::Messages& messages) {
   if (argument == "-") return Source{host::StandardInput, "standard input"};
   const host::Opened o = host::openForReading(argument.c_str());
-  Source s{o.handle, grfdump::printableName(argument)};
+  Source s{o.handle, grfdump::printablePath(argument)};
   if (o.handle < 0) {
     messages.say(s.name + ": " + host::errorText(o.error));
     return std::nullopt;
@@ -126,6 +127,7 @@ int usageError(grfdump::Messages& messages, const std::string& message) {
 int main(int argc, char** argv) {
   host::holdClosedStandardHandles();
   host::failWritesPastTheFileSizeLimit();
+  host::endOnInterrupt();
   grfdump::Output out(host::StandardOutput);
   grfdump::Messages messages(out, host::StandardError);
 
@@ -137,6 +139,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> files;
   bool options = true;
   for (const std::string& arg : arguments) {
+    const bool help =
+        arg == "-h" || arg == "--help" || (!host::helpWord().empty() && arg == host::helpWord());
+    if (options && help) {
+      out.write(usage());
+      return finish(out, messages, ExitFine);
+    }
     if (!options || arg == "-" || !arg.starts_with("-")) {
       files.push_back(arg);
       continue;
@@ -144,10 +152,6 @@ int main(int argc, char** argv) {
     if (arg == "--") {
       options = false;
       continue;
-    }
-    if (arg == "-h" || arg == "--help") {
-      out.write(usage());
-      return finish(out, messages, ExitFine);
     }
     if (arg == "--version") {
       out.write("grfdump (sampler) " GRFDUMP_VERSION "\n");

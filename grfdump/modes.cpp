@@ -4,14 +4,6 @@
 
 namespace grfdump {
 
-// Each in the file of its mode.
-std::unique_ptr<Report> makeListing(const Context&);
-std::unique_ptr<Report> makeCsv(const Context&);
-std::unique_ptr<Report> makeCheck(const Context&);
-std::unique_ptr<Report> makeTextPlot(const Context&);
-std::unique_ptr<Report> makeSvgPlot(const Context&);
-std::unique_ptr<Report> makeReverse(const Context&);
-
 namespace {
 
 constexpr std::array Table = {

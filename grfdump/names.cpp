@@ -2,23 +2,46 @@
 
 #include <cstdio>
 
-#include "utf8/utf8.hpp"
+#include "host/process.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 
 namespace {
 
-// Shown as it is: not the backslash that starts an escape, not a control,
-// nor an invisible character that changes how the text around it is shown
-// (the bidirectional controls U+061C, U+200E, U+200F, U+202A to U+202E and
-// U+2066 to U+2069, the other marks and separators beside them), nor one that
-// XML cannot hold.
+// Shown as it is: not a control, nor an invisible character that changes
+// how the text around it is shown (the bidirectional controls U+061C,
+// U+200E, U+200F, U+202A to U+202E and U+2066 to U+2069, the other marks and
+// separators beside them), nor one that XML cannot hold.
 bool isPrintable(char32_t c) {
-  if (c == '\\' || c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
+  if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return false;
   if (c == 0x061C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
       (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF)
     return false;
   return c != 0xFFFE && c != 0xFFFF;
+}
+
+// `text` with each byte of what cannot be shown as \xNN; the backslash,
+// which starts an escape, among them unless `backslashShown`.
+std::string printable(std::string_view text, bool backslashShown) {
+  std::string s;
+  while (!text.empty()) {
+    const utf8::Decoded d = utf8::decode(text);
+    const bool whole = d.status == utf8::Decoded::Status::Whole;
+    if (whole && isPrintable(d.character) && (backslashShown || d.character != '\\')) {
+      s.append(text.substr(0, d.length));
+      text.remove_prefix(d.length);
+      continue;
+    }
+    const std::size_t length = whole ? d.length : 1;
+    for (std::size_t i = 0; i < length; ++i) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(text[i]));
+      s += escaped;
+    }
+    text.remove_prefix(length);
+  }
+  return s;
 }
 
 }  // namespace
@@ -29,25 +52,12 @@ std::string count(std::uint64_t n, std::string_view noun) {
   return s;
 }
 
-std::string printableName(std::string_view name) {
-  std::string s;
-  while (!name.empty()) {
-    const utf8::Decoded d = utf8::decode(name);
-    const bool whole = d.status == utf8::Decoded::Status::Whole;
-    if (whole && isPrintable(d.character)) {
-      s.append(name.substr(0, d.length));
-      name.remove_prefix(d.length);
-      continue;
-    }
-    const std::size_t length = whole ? d.length : 1;
-    for (std::size_t i = 0; i < length; ++i) {
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned char>(name[i]));
-      s += escaped;
-    }
-    name.remove_prefix(length);
-  }
-  return s;
+std::string printableName(std::string_view name) { return printable(name, false); }
+
+std::string printablePath(std::string_view path) {
+  // Where the backslash separates names it is part of none: shown as typed,
+  // it can be read and pasted back.
+  return printable(path, host::backslashSeparatesNames());
 }
 
 std::string xmlEscaped(std::string_view text) {

@@ -18,6 +18,11 @@ std::string count(std::uint64_t n, std::string_view noun);
 // is not valid UTF-8, as \xNN.
 std::string printableName(std::string_view name);
 
+// A path given on the command line as messages, headers and titles show it:
+// as printableName, but where the backslash separates the parts of a path
+// (Windows) it is shown as itself.
+std::string printablePath(std::string_view path);
+
 // Text with &, <, >, " and ' escaped for XML.
 std::string xmlEscaped(std::string_view text);
 

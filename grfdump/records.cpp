@@ -10,7 +10,7 @@ namespace grfdump {
 void StrayZeros::add(Records records, std::uint64_t firstNumber) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!numeric::hasStrayBytes(records[i])) continue;
-    if (first_.size() < Named) first_.push_back(firstNumber + i);
+    if (first_.size() < NamedRecords) first_.push_back(firstNumber + i);
     ++count_;
   }
 }

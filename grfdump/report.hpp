@@ -60,11 +60,14 @@ class Report {
   virtual void abandon() {}
 };
 
-// Counts the zeros with stray bytes and keeps the numbers of the first few.
+// How many records of a kind a report names (zeros with stray bytes, records
+// that differ from the samples); the rest it only counts.
+inline constexpr std::size_t NamedRecords = 5;
+
+// Counts the zeros with stray bytes and keeps the numbers of the first
+// NamedRecords.
 class StrayZeros {
  public:
-  static constexpr std::size_t Named = 5;
-
   void add(Records records, std::uint64_t firstNumber);
   std::uint64_t count() const { return count_; }
   // "2 records have exponent byte 0 but other bytes set, read as zero: 1, 7".

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "grfdump/modes.hpp"
 #include "grfdump/names.hpp"
 #include "grfdump/plot.hpp"
 

@@ -7,10 +7,11 @@
 #include <memory>
 #include <string_view>
 
+#include "grfdump/modes.hpp"
 #include "grfdump/plot.hpp"
 #include "host/process.hpp"
 #include "host/terminal.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace grfdump {
 

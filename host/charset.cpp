@@ -6,10 +6,33 @@
 
 namespace host {
 
+namespace {
+
+// An iconv conversion, closed however the call that opened it ends (a string
+// that cannot grow throws).
+class Conversion {
+ public:
+  Conversion(const char* to, const char* from) : cd_(::iconv_open(to, from)) {}
+  ~Conversion() {
+    if (opened()) ::iconv_close(cd_);
+  }
+  Conversion(const Conversion&) = delete;
+  Conversion& operator=(const Conversion&) = delete;
+
+  bool opened() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t descriptor() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+}  // namespace
+
 bool convertText(const char* from, const char* to, std::string_view in, std::string& out) {
   out.clear();
-  const iconv_t cd = ::iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  const Conversion conversion(to, from);
+  if (!conversion.opened()) return false;
+  const iconv_t cd = conversion.descriptor();
   std::string input(in);
   char* inPtr = input.data();
   std::size_t inLeft = input.size();
@@ -26,15 +49,15 @@ bool convertText(const char* from, const char* to, std::string_view in, std::str
       ok = n == 0;  // characters converted only approximately count as failures
     }
   }
-  ::iconv_close(cd);
   return ok;
 }
 
 FirstCharacter firstCharacter(const char* from, std::string_view bytes) {
   using Status = FirstCharacter::Status;
   constexpr std::size_t MaxLength = 8;  // no character set in use takes more
-  const iconv_t cd = ::iconv_open("UTF-32LE", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {Status::Invalid, 0, 0};
+  const Conversion conversion("UTF-32LE", from);
+  if (!conversion.opened()) return {Status::Invalid, 0, 0};
+  const iconv_t cd = conversion.descriptor();
   char input[MaxLength];
   const std::size_t size = bytes.copy(input, MaxLength);
   char* inPtr = input;
@@ -44,7 +67,6 @@ FirstCharacter firstCharacter(const char* from, std::string_view bytes) {
   std::size_t outLeft = sizeof output;  // room for one character only
   const std::size_t n = ::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
   const int error = n == static_cast<std::size_t>(-1) ? errno : 0;
-  ::iconv_close(cd);
   if (outLeft == 0) {
     const char32_t c = char32_t{output[0]} | char32_t{output[1]} << 8 | char32_t{output[2]} << 16 |
                        char32_t{output[3]} << 24;

@@ -1,39 +1,18 @@
-// File services of the host, with the system's error numbers.
+// File services of the host. Each gives the system's own error (HostError:
+// errno, GetLastError), 0 for none; the run-time layer says which of the
+// program's error numbers that is (runtime/file_errors.hpp).
 #pragma once
 
 #include <cstdint>
 #include <span>
 
 #include "host/host_error.hpp"
-#include "host/io_result.hpp"
 
 namespace host {
 
-// The system's error numbers of the file calls.
-namespace error {
-inline constexpr IoResult None = 0;
-inline constexpr IoResult PathNotFound = 3;
-inline constexpr IoResult TooManyOpenFiles = 4;
-inline constexpr IoResult AccessDenied = 5;
-inline constexpr IoResult InvalidHandle = 6;
-inline constexpr IoResult DiskWriteError = 101;
-// Device-level failures: 150 plus the device error code.
-inline constexpr IoResult WriteProtected = 150;
-inline constexpr IoResult DriveNotReady = 152;
-inline constexpr IoResult WriteFault = 160;
-inline constexpr IoResult GeneralFailure = 162;
-}  // namespace error
-
-// The file call that met a host failure; EIO means a different thing on a write.
-enum class FileCall { Create, Write, Close };
-
-// The system error number for the host's error code `hostError` met in
-// `call`. Never 0: a failure the table does not know is a general failure.
-IoResult systemError(HostError hostError, FileCall call) noexcept;
-
 struct Created {
-  int handle;  // -1 on failure
-  IoResult error;
+  int handle;       // -1 on failure
+  HostError error;  // 0 when created
 };
 
 // Creates `name` or truncates it to zero length, opened for reading and
@@ -45,10 +24,11 @@ Created createFile(const char* name) noexcept;
 
 // Writes `bytes` at the current position with exactly one write call (retried
 // only when a signal interrupted it before anything was stored). A write that
-// stores fewer bytes than asked is DiskWriteError; the bytes stored stay.
-IoResult writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept;
+// stores fewer bytes than asked gives the system's error for a full disk
+// (ENOSPC, ERROR_DISK_FULL); the bytes stored stay.
+HostError writeFile(int handle, std::span<const std::uint8_t> bytes) noexcept;
 
 // Closes `handle`; the handle is gone afterwards even if this reports an error.
-IoResult closeFile(int handle) noexcept;
+HostError closeFile(int handle) noexcept;
 
 }  // namespace host

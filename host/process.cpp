@@ -12,13 +12,17 @@
 
 #include "host/open.hpp"
 #include "host/stream.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace host {
 
 std::vector<std::string> arguments(int argc, char** argv) {
   return {argv + (argc > 0 ? 1 : 0), argv + argc};
 }
+
+bool backslashSeparatesNames() noexcept { return false; }
+
+std::string_view helpWord() noexcept { return {}; }
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -15,12 +16,28 @@ inline constexpr int StandardError = 2;
 // The program's arguments after its name, as UTF-8. POSIX: argv as it is,
 // the shell having expanded wildcards. Windows: from the system's UTF-16
 // command line, each word with * or ? in its last part replaced by the names
-// that match it, sorted; a word that matches nothing stays as it is.
+// that match it, in the order of a listing (see host/windows/wildcards.hpp);
+// a word that matches nothing, and the help word, stay as they are.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// Whether the backslash separates the parts of a file name here, as / does,
+// and so can be part of no name: on Windows, not on POSIX.
+bool backslashSeparatesNames() noexcept;
+
+// The word with which a user of this system asks any program for its help,
+// besides -h and --help: "/?" on Windows; empty on POSIX, where /? is a
+// file name.
+std::string_view helpWord() noexcept;
 
 // Opens /dev/null on each of standard input, output and error that is
 // closed, so that no file the program opens later takes its place.
 void ensureStandardHandles() noexcept;
+
+// Standard input, output or error that is closed gets /dev/null opened the
+// other way round in its place: reads from standard input and writes to the
+// other two then fail with EBADF, as on a closed handle, while no file that
+// the program opens takes the handle's place.
+void holdClosedStandardHandles() noexcept;
 
 // Writes to standard output or standard error without checking the result:
 // whatever happens, the caller goes on. Safe in a signal handler.

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "host/installed_handlers.hpp"
+#include "host/open.hpp"
 #include "host/stream.hpp"
 #include "host/terminal.hpp"
 
@@ -127,8 +128,7 @@ bool wasIgnored(const SavedHandler& h) {
 
 void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
   if (!signalState.handlers.install(onDivideFaultHandler)) return;
-  if (::pipe2(signalState.wake, O_CLOEXEC | O_NONBLOCK) < 0)
-    signalState.wake[0] = signalState.wake[1] = -1;
+  if (openPipe(signalState.wake, O_NONBLOCK) < 0) signalState.wake[0] = signalState.wake[1] = -1;
 
   sigemptyset(&signalState.handled);
   for (std::size_t i = 0; i < HandledCount; ++i) {
@@ -169,6 +169,9 @@ void restoreSignalHandlers() noexcept {
   if (!signalState.handlers.restore()) return;
   for (const auto& h : signalState.saved) ::sigaction(h.signal, &h.action, nullptr);
 }
+
+// SIGINT's default action ends the process, with the status that says so.
+void endOnInterrupt() noexcept {}
 
 bool interruptPending() noexcept { return signalState.interrupt != 0; }
 

@@ -31,6 +31,14 @@ void installSignalHandlers(FaultHandler onDivideFault) noexcept;
 // does nothing on a host without job control.
 void endJobControl() noexcept;
 
+// For a program that installs none of the handlers above (grfdump): the
+// interrupt, the break key and the end of the console or session end the
+// process at once with a failure status, as SIGINT does on POSIX, where
+// nothing needs to be done. What it wrote stays written; what it had not yet
+// handed to the system is lost. Windows: the status is STATUS_CONTROL_C_EXIT
+// (0xC000013A), as Windows itself ends such a program.
+void endOnInterrupt() noexcept;
+
 // Puts back every handler saved by installSignalHandlers.
 void restoreSignalHandlers() noexcept;
 

@@ -49,7 +49,12 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept {
 
 void closeReading(int handle) noexcept { ::close(handle); }
 
-void failWritesPastTheFileSizeLimit() noexcept { ::signal(SIGXFSZ, SIG_IGN); }
+void failWritesPastTheFileSizeLimit() noexcept {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
+}
 
 const char* errorText(StreamError error) noexcept { return std::strerror(error); }
 

@@ -40,12 +40,6 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept;
 // Closes a handle from openForReading; nothing can be done about a failure.
 void closeReading(int handle) noexcept;
 
-// Standard input, output or error that is closed gets /dev/null opened the
-// other way round in its place: reads from standard input and writes to the
-// other two then fail with EBADF, as on a closed handle, while no file that
-// the program opens takes the handle's place.
-void holdClosedStandardHandles() noexcept;
-
 // A write past the file-size limit fails with EFBIG, to be reported like any
 // other write error, instead of ending the process with SIGXFSZ.
 void failWritesPastTheFileSizeLimit() noexcept;

@@ -1,3 +1,6 @@
+// Decimal text of six-byte values both ways: the exact ways, in full, which
+// the quick ones (shortest_fast.hpp, parse_fast.hpp) fall back on and are
+// tested against; the text of the digits; the syntax of a decimal.
 #include "numeric/decimal.hpp"
 
 #include <algorithm>
@@ -5,7 +8,10 @@
 #include <bit>
 #include <cstring>
 
+#include "numeric/decimal_detail.hpp"
+#include "numeric/parse_fast.hpp"
 #include "numeric/round_pack.hpp"
+#include "numeric/shortest_fast.hpp"
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -18,130 +24,9 @@ using namespace detail;
 
 namespace {
 
-template <typename T, std::size_t Count>
-constexpr std::array<T, Count> powers(unsigned base) {
-  std::array<T, Count> p{};
-  T v = 1;
-  for (auto& x : p) {
-    x = v;
-    v = v * base;
-  }
-  return p;
-}
-
-inline constexpr auto Pow5 = powers<Uint128, 56>(5);          // 5^55 < 2^128
-inline constexpr auto Pow10 = powers<std::uint64_t, 20>(10);  // 10^19 < 2^64
-
-constexpr std::uint64_t highHalf(Uint128 x) { return static_cast<std::uint64_t>(x >> 64); }
-constexpr std::uint64_t lowHalf(Uint128 x) { return static_cast<std::uint64_t>(x); }
-
 // ============================================================================
-// Powers of ten in 128 bits
+// Shortest decimal, exactly
 // ============================================================================
-
-// floor(log2(10^j)), floor(log10(2^e)) and floor(log10(3/4 * 2^e)), each
-// right for |j| and |e| far beyond the values' range (the first is checked
-// below against the powers themselves).
-constexpr int floorLog2Pow10(int j) { return (j * 1'741'647) >> 19; }
-constexpr int floorLog10Pow2(int e) { return (e * 78'913) >> 18; }
-constexpr int floorLog10ThreeQuartersPow2(int e) { return (e * 1'262'611 - 524'031) >> 22; }
-
-// 10^j as g * 2^(floorLog2Pow10(j) - 127), g a 128-bit integer with its top
-// bit set: exact for j >= 0 (5^j fits), truncated for j < 0, so never above.
-struct Power10 {
-  std::uint64_t high, low;  // g's two halves
-};
-
-// The range of j: the shortest decimal scales by 10^-26 to 10^51, parsing by
-// 10^-55 to 10^51.
-inline constexpr int Pow10Min = -55, Pow10Max = 51;
-
-constexpr Power10 power10Of(int j) {
-  if (j >= 0) {
-    const Uint128 g = Pow5[static_cast<std::size_t>(j)]
-                      << (128 - bitLength(Pow5[static_cast<std::size_t>(j)]));
-    return {highHalf(g), lowHalf(g)};
-  }
-  // floor(2^(127 + L) / 5^-j) for 5^-j of L bits, by long division one bit
-  // at a time. The remainder stays below 5^-j < 2^128; a carry out of its
-  // doubling means it is at least 2^128, above the divisor.
-  const Uint128 divisor = Pow5[static_cast<std::size_t>(-j)];
-  const int steps = 127 + bitLength(divisor);
-  Uint128 remainder = 1, quotient = 0;
-  for (int i = 0; i < steps; ++i) {
-    const bool carry = (remainder >> 127) != 0;
-    remainder = remainder << 1;
-    quotient = quotient << 1;
-    if (carry || remainder >= divisor) {
-      remainder = remainder - divisor;
-      quotient = quotient | 1;
-    }
-  }
-  return {highHalf(quotient), lowHalf(quotient)};
-}
-
-constexpr std::array<Power10, Pow10Max - Pow10Min + 1> makePowers10() {
-  std::array<Power10, Pow10Max - Pow10Min + 1> table{};
-  for (int j = Pow10Min; j <= Pow10Max; ++j)
-    table[static_cast<std::size_t>(j - Pow10Min)] = power10Of(j);
-  return table;
-}
-inline constexpr auto Powers10 = makePowers10();
-
-const Power10& power10(int j) { return Powers10[static_cast<std::size_t>(j - Pow10Min)]; }
-
-// floorLog2Pow10 is exact on the table's range: 10^j lies in [2^b, 2^(b+1)).
-constexpr bool log2FormulaHolds() {
-  for (int j = Pow10Min; j <= Pow10Max; ++j) {
-    const Uint128 p = Pow5[static_cast<std::size_t>(j < 0 ? -j : j)];
-    const int exact = j >= 0 ? j + bitLength(p) - 1 : j - bitLength(p);
-    if (floorLog2Pow10(j) != exact) return false;
-  }
-  return true;
-}
-static_assert(log2FormulaHolds());
-
-// ============================================================================
-// Shortest decimal
-// ============================================================================
-
-// A value is c * 2^q, c of 40 bits with the top one set.
-inline constexpr int QMin = 1 - ExpBias - FracBits, QMax = ExpMax - ExpBias - FracBits;
-
-// The decimal exponent k of the digits for c * 2^q, and the shift h that puts
-// the scaled value's binary point at bit 128 of the product (below).
-struct Scale {
-  int k, h;
-};
-
-constexpr Scale scaleOf(int q, bool closerBelow) {
-  const int k = closerBelow ? floorLog10ThreeQuartersPow2(q) : floorLog10Pow2(q);
-  return {k, q + floorLog2Pow10(-k) + 1};
-}
-
-// Every exponent's scale has its power of ten in the table, a shift of 1 to 4
-// (the shifted bound stays below 2^47), and, for the truncated powers, room to
-// add one to the low half without a carry.
-constexpr bool scalesFit() {
-  for (int q = QMin; q <= QMax; ++q) {
-    for (const bool closerBelow : {false, true}) {
-      const Scale s = scaleOf(q, closerBelow);
-      if (-s.k < Pow10Min || -s.k > Pow10Max || s.h < 1 || s.h > 4) return false;
-      if (s.k > 0 && Powers10[static_cast<std::size_t>(-s.k - Pow10Min)].low == ~std::uint64_t{0})
-        return false;
-    }
-  }
-  return true;
-}
-static_assert(scalesFit());
-
-// Four times a value over 10^k and the two ends of its range (below), each
-// rounded down with its lowest bit set when a fraction was left over (the
-// bit is free: a multiple of 4 is what they are compared with, and against
-// it the odd bit says as much as the exact value does).
-struct Scaled {
-  std::uint64_t value, lower, upper;
-};
 
 // floor(y * g / 2^128) with the odd bit, for y < 2^47, in full. With g exact
 // (k <= 0) the fraction is exact. With g one more than the truncated power
@@ -175,95 +60,6 @@ Scaled scaledInFull(std::uint64_t c, const Scale& scale, bool closerBelow) {
   return {scaled(4 * c), scaled(4 * c - (closerBelow ? 1 : 2)), scaled(4 * c + 2)};
 }
 
-// The same for each exponent byte from one 64-bit power, the top of 10^-k's
-// 128 bits shifted right by 4 - h: with the significand shifted left by 6
-// rather than by 2 + h the product is the same but for the bits dropped,
-// short of the exact one by less than 2^-18. The ends are the value's
-// product less and plus `half`, 32 times the power, exactly.
-//
-// And how many digits the shortest decimal has at 10^k (12 to 14, zeros
-// after them included): `count`, or one more from `tenfold` on. The value
-// over 10^k is c * r, r = 2^q / 10^k in [1, 10), and the digits are within
-// 10 of it: below 2^41 + 10 < 10^13 when r < 2, and from 2^40 - 10 > 10^12
-// on when r >= 2, for every c other than 2^39 (a power of two, worked out in
-// full). r < 2 when a power of ten lies in (2^(q - 1), 2^q].
-struct QuickScale {
-  std::uint64_t g, halfLow, halfHigh, tenfold;
-  int k, count;
-};
-
-constexpr std::array<QuickScale, 256> makeQuickScales() {
-  std::array<QuickScale, 256> table{};
-  for (int e = 1; e <= ExpMax; ++e) {
-    const int q = e - ExpBias - FracBits;
-    const Scale s = scaleOf(q, false);
-    const Power10 p = power10Of(-s.k);
-    const std::uint64_t g = lowHalf((Uint128{p.high} << 64 | p.low) >> (68 - s.h));
-    const bool belowTwo = floorLog10Pow2(q - 1) < s.k;
-    table[static_cast<std::size_t>(e)] = {
-        g, g << 5, g >> 59, belowTwo ? Pow10[12] : Pow10[13], s.k, belowTwo ? 12 : 13};
-  }
-  return table;
-}
-inline constexpr auto QuickScales = makeQuickScales();
-
-// a when `condition` holds, else b, by masks rather than a branch: the choice
-// below follows the value's digits, which no predictor learns (the compiler
-// makes the one before it a conditional move by itself).
-constexpr std::uint64_t select(bool condition, std::uint64_t a, std::uint64_t b) {
-  const std::uint64_t mask = 0 - static_cast<std::uint64_t>(condition);
-  return (a & mask) | (b & ~mask);
-}
-
-// The shortest decimal's digits at 10^k, possibly followed by zeros: 12 to
-// 14 of them, within 10 of the value over 10^k, which lies in [c, 10c) (in
-// [4c / 3, 40c / 3) below a power of two).
-inline std::uint64_t digitsIn(const Scaled& scaled, bool closerBelow) {
-  const std::uint64_t v = scaled.value, lower = scaled.lower, upper = scaled.upper;
-  // Of the multiples of 10^k, the one nearest to the value, half away from
-  // zero: the range has the value in its middle and is at least 10^k wide, so
-  // that one is in it. Below a power of two the range is narrower below the
-  // value: there the one of the two around the value that is in it, or of
-  // both the nearer.
-  const std::uint64_t s = v >> 2;  // floor(value / 10^k)
-  std::uint64_t digits = (v + 2) >> 2;
-  if (closerBelow) {
-    const bool belowIn = lower <= 4 * s, aboveIn = 4 * (s + 1) < upper;
-    if (belowIn != aboveIn) digits = aboveIn ? s + 1 : s;
-  }
-  // But a multiple of 10^(k + 1) in the range has fewer digits: one of the
-  // two around the value, when one of them is in (never both).
-  const std::uint64_t tens = s / 10;
-  digits = lower <= 40 * tens ? 10 * tens : digits;
-  return select(40 * (tens + 1) < upper, 10 * (tens + 1), digits);
-}
-
-// The shortest decimal of a value other than zero, its digits possibly
-// followed by zeros, and how many digits that is (12 to 14).
-struct Shortest {
-  Decimal decimal;
-  int count;
-};
-
-// The shortest decimal from the one 64-bit power: when its products have
-// fractions clear of 0 and of 1 - 2^-18, as they nearly always do, the exact
-// ones have fractions too, and the same whole parts. Nothing for the rest
-// and for the powers of two.
-inline std::optional<Shortest> shortestQuickly(const Unpacked& u) {
-  if (u.sig == ImpliedBit) return std::nullopt;
-  const QuickScale& s = QuickScales[static_cast<std::size_t>(u.exp)];
-  const Uint128 value = Uint128{u.sig << 6} * s.g;
-  const Uint128 half = Uint128{s.halfHigh} << 64 | s.halfLow;
-  const Uint128 lower = value - half, upper = value + half;
-  // A fraction f (in units of 2^-64) is clear when 2^64 - f is 2^46 or more:
-  // the exact fraction, above f and below f + 2^46, is then below 1.
-  const auto clear = [](const Uint128& x) { return (0 - lowHalf(x)) >> 46; };
-  if (clear(value) * clear(lower) * clear(upper) == 0) return std::nullopt;
-  const Scaled scaled{highHalf(value) | 1, highHalf(lower) | 1, highHalf(upper) | 1};
-  const std::uint64_t digits = digitsIn(scaled, false);
-  return Shortest{{digits, s.k, u.sign}, s.count + static_cast<int>(digits >= s.tenfold)};
-}
-
 // The same in full, for any value other than zero.
 Shortest shortestInFull(const Unpacked& u) {
   const bool closerBelow = u.sig == ImpliedBit;
@@ -274,15 +70,31 @@ Shortest shortestInFull(const Unpacked& u) {
           12 + static_cast<int>(digits >= Pow10[12]) + static_cast<int>(digits >= Pow10[13])};
 }
 
+// The decimal without the zeros after its digits.
+Decimal withoutTrailingZeros(Decimal d) {
+  for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
+  return d;
+}
+
 }  // namespace
 
 Decimal shortestDecimal(const SixByteReal& a) noexcept {
   if (a.isZero()) return {0, 0, false};
   const Unpacked u = unpack(a);
   const auto quickly = shortestQuickly(u);
-  Decimal d = (quickly ? *quickly : shortestInFull(u)).decimal;
-  for (; d.digits % 10 == 0; d.digits /= 10) ++d.exponent;
-  return d;
+  return withoutTrailingZeros((quickly ? *quickly : shortestInFull(u)).decimal);
+}
+
+std::optional<Decimal> detail::shortestQuickly(const SixByteReal& a) noexcept {
+  if (a.isZero()) return std::nullopt;
+  const auto quickly = shortestQuickly(unpack(a));
+  if (!quickly) return std::nullopt;
+  return withoutTrailingZeros(quickly->decimal);
+}
+
+Decimal detail::shortestExactly(const SixByteReal& a) noexcept {
+  if (a.isZero()) return {0, 0, false};
+  return withoutTrailingZeros(shortestInFull(unpack(a)).decimal);
 }
 
 namespace {
@@ -469,7 +281,6 @@ inline constexpr auto ExponentTexts = makeExponentTexts();
 [[gnu::noinline]] char* writeInFull(const SixByteReal& a, char* out) {
   return writeMagnitude(shortestInFull(unpack(a)), out);
 }
-
 }  // namespace
 
 char* writeShortest(const SixByteReal& a, char* out) noexcept {
@@ -602,7 +413,7 @@ constexpr std::size_t KeptDigits = 768;
 
 // The value nearest to (-1)^sign * mantissa * 10^exponent, the mantissa its
 // digits with at most one point (at least one digit), worked out exactly.
-Computed parseExactly(bool sign, std::string_view mantissa, long long exponent) {
+Computed parseInFull(bool sign, std::string_view mantissa, long long exponent) {
   std::array<char, KeptDigits> kept;
   std::size_t keptCount = 0;
   long long point = exponent;  // the decimal exponent of the place after the leading kept digit
@@ -663,41 +474,6 @@ Computed parseExactly(bool sign, std::string_view mantissa, long long exponent) 
   }
   // Ties away from zero look at no bit below the first one cut.
   return normRoundPack(sign, ExpBias + RoundTop - s, quotient);
-}
-
-// ============================================================================
-// Parsing: the fast way, from the first 19 significant digits
-// ============================================================================
-
-// The value nearest to (-1)^sign * w * 10^j, w > 0, or to a little more
-// when `more` (digits after w's were dropped, not all zero); nothing when the
-// product below cannot settle it.
-//
-// w, shifted to fill 64 bits, times the truncated 10^j: the top 64 bits of
-// the product and its middle word lack less than 2 units of that word, plus,
-// for `more`, the shift's worth of 10^j: less than one unit of the first bit
-// below the 40 kept ones. Rounding ties away from zero looks at that bit and
-// nothing further (the rest is cut), and a shortfall can only carry into it:
-// when it is set, the carry would not change the result. When it is clear,
-// the bits below it must be far enough from a carry. A decimal exactly at a
-// midpoint is seen just below it, and goes the exact way.
-std::optional<Computed> parseFast(bool sign, std::uint64_t w, int j, bool more) {
-  const int shift = std::countl_zero(w);
-  const std::uint64_t x = w << shift;
-  const Power10& g = power10(j);
-  const Uint128 a = Uint128{x} * g.high;
-  const Uint128 b = Uint128{x} * g.low;
-  const std::uint64_t middle = lowHalf(a) + highHalf(b);
-  const std::uint64_t high = highHalf(a) + static_cast<std::uint64_t>(middle < lowHalf(a));
-
-  const int below = RoundShift - 1 + static_cast<int>(high >> 63);  // bits below the first cut
-  const std::uint64_t mask = (std::uint64_t{1} << below) - 1;
-  const std::uint64_t shortfall = (more ? std::uint64_t{1} << shift : 0) +  // in units of 2^64
-                                  static_cast<std::uint64_t>(middle >= ~std::uint64_t{1});
-  if ((high >> below & 1) == 0 && (high & mask) + shortfall > mask) return std::nullopt;
-
-  // value = high * 2^(log2(10^j) + 1 - shift), rounded as any other.
-  return normRoundPack(sign, floorLog2Pow10(j) + 1 - shift + ExpBias + RoundTop, high);
 }
 
 // Eight bytes at p as one word, the first in the lowest byte.
@@ -789,7 +565,17 @@ Significand firstDigits(std::string_view mantissa) {
 
 }  // namespace
 
-std::optional<Computed> parseDecimal(std::string_view text) noexcept {
+namespace {
+
+// Which way parseWith takes to the value.
+enum class Way {
+  Either,  // the quick one where it settles the value, else the exact one
+  Quick,   // the quick one alone: nothing where it does not settle it
+  Exact,   // the exact one alone
+};
+
+template <Way way>
+[[gnu::always_inline]] inline std::optional<Computed> parseWith(std::string_view text) noexcept {
   // Sign, digits and point, exponent. The digits go to w as they come.
   const char* p = text.data();
   const char* const end = p + text.size();
@@ -828,13 +614,30 @@ std::optional<Computed> parseDecimal(std::string_view text) noexcept {
   // The value is w * 10^exponent, or a little more when `more`.
   const Significand z = count > 19 ? firstDigits(digits) : Significand{w};
   if (z.w == 0) return Computed{};
-  const long long exponent = z.dropped - fractionDigits + written;
-  if (exponent >= Pow10Min && exponent <= Pow10Max) {
-    if (const auto fast = parseFast(sign, z.w, static_cast<int>(exponent), z.more)) return fast;
-  } else if (exponent > Pow10Max) {
-    return Computed{SixByteReal{}, ArithmeticError::Overflow};  // at least 10^52
+  if constexpr (way != Way::Exact) {
+    const long long exponent = z.dropped - fractionDigits + written;
+    if (exponent >= Pow10Min && exponent <= Pow10Max) {
+      if (const auto fast = parseFast(sign, z.w, static_cast<int>(exponent), z.more)) return fast;
+    } else if (exponent > Pow10Max) {
+      return Computed{SixByteReal{}, ArithmeticError::Overflow};  // at least 10^52
+    }
+    if constexpr (way == Way::Quick) return std::nullopt;
   }
-  return parseExactly(sign, digits, written);
+  return parseInFull(sign, digits, written);
+}
+
+}  // namespace
+
+std::optional<Computed> parseDecimal(std::string_view text) noexcept {
+  return parseWith<Way::Either>(text);
+}
+
+std::optional<Computed> detail::parseQuickly(std::string_view text) noexcept {
+  return parseWith<Way::Quick>(text);
+}
+
+std::optional<Computed> detail::parseExactly(std::string_view text) noexcept {
+  return parseWith<Way::Exact>(text);
 }
 
 }  // namespace numeric

@@ -51,10 +51,11 @@ std::string shortest(const SixByteReal& a);
 // (as fromDouble and divide do), worked out from the decimal itself however
 // many digits it has: first to 40 significant bits at the decimal's own
 // binary exponent, nearest with ties away from zero; then a magnitude below
-// 2^-128, the smallest value, gives zero, and one of 2^128 or more gives
-// ArithmeticError::Overflow. So 2^-129 exactly and 2.5e-39 give zero, while
-// 2.938735877055e-39 rounds up to 2^-128 (01 00 00 00 00 00). Nothing when
-// `text` is not such a number.
+// 2^-128, the smallest value, gives zero, and one that rounds to 2^127 or
+// more gives ArithmeticError::Overflow: every decimal from the largest value
+// plus half a unit on, (2 - 2^-40) * 2^126, which is below 2^127. So 2^-129
+// exactly and 2.5e-39 give zero, while 2.938735877055e-39 rounds up to
+// 2^-128 (01 00 00 00 00 00). Nothing when `text` is not such a number.
 std::optional<Computed> parseDecimal(std::string_view text) noexcept;
 
 }  // namespace numeric

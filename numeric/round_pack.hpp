@@ -17,7 +17,7 @@ inline constexpr int ExpBias = SixByteReal::ExponentBias;
 inline constexpr int ExpMax = SixByteReal::ExponentMax;
 inline constexpr int FracBits = SixByteReal::FractionBits;  // the leading one is implied
 inline constexpr std::uint64_t ImpliedBit = std::uint64_t{1} << FracBits;
-inline constexpr std::uint64_t FracMask = ImpliedBit - 1;
+inline constexpr std::uint64_t FracMask = SixByteReal::FractionMask;
 
 // IEEE double precision: the fields of its bits. Every value is a normal
 // double; the double's 52 fraction bits are the value's 39 and CutBits more,

@@ -26,8 +26,9 @@ class SixByteReal {
   // The layout of the stored form.
   static constexpr std::size_t StoredSize = 6;  // bytes
   static constexpr int FractionBits = 39;       // stored below the implied leading one
-  static constexpr int ExponentBias = 129;      // the exponent byte of 1.0
-  static constexpr int ExponentMax = 255;       // the largest exponent byte
+  static constexpr std::uint64_t FractionMask = (std::uint64_t{1} << FractionBits) - 1;
+  static constexpr int ExponentBias = 129;  // the exponent byte of 1.0
+  static constexpr int ExponentMax = 255;   // the largest exponent byte
 
   using Bytes = std::array<std::uint8_t, StoredSize>;
 

@@ -77,12 +77,11 @@ constexpr bool hasStrayBytes(const SixByteReal& a) noexcept {
 // one more for each step to the next larger magnitude.
 constexpr std::int64_t ordinal(const SixByteReal& a) noexcept {
   if (a.isZero()) return 0;
-  constexpr std::uint64_t FractionMask = (std::uint64_t{1} << SixByteReal::FractionBits) - 1;
   const std::uint64_t stored = a.stored();
   const std::uint64_t bits = stored >> 8;  // bytes 1 to 5: fraction and sign
   const auto magnitude =
       static_cast<std::int64_t>(((stored & 0xFF) - 1) << SixByteReal::FractionBits |
-                                (bits & FractionMask)) +
+                                (bits & SixByteReal::FractionMask)) +
       1;
   return (bits >> SixByteReal::FractionBits) != 0 ? -magnitude : magnitude;
 }

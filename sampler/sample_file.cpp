@@ -4,6 +4,7 @@
 
 #include "host/file.hpp"
 #include "host/process.hpp"
+#include "runtime/file_errors.hpp"
 
 namespace sampler {
 
@@ -24,7 +25,7 @@ host::IoResult create(FileVariable& file, std::uint16_t recordSize) {
   if (file.mode == FileVariable::Mode::InOut) close(file);
 
   const host::Created created = host::createFile(file.name.data());
-  if (created.error != 0) return created.error;
+  if (created.error != 0) return runtime::fileError(created.error, runtime::FileCall::Create);
   file.handle = created.handle;
   file.recordSize = recordSize;
   file.mode = FileVariable::Mode::InOut;
@@ -32,16 +33,17 @@ host::IoResult create(FileVariable& file, std::uint16_t recordSize) {
 }
 
 host::IoResult write(FileVariable& file, std::span<const std::uint8_t> record) {
-  if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
+  if (file.mode != FileVariable::Mode::InOut) return runtime::error::FileNotOpen;
   assert(record.size() == file.recordSize);
-  return host::writeFile(file.handle, record.first(file.recordSize));
+  return runtime::fileError(host::writeFile(file.handle, record.first(file.recordSize)),
+                            runtime::FileCall::Write);
 }
 
 host::IoResult close(FileVariable& file) {
-  if (file.mode != FileVariable::Mode::InOut) return FileNotOpen;
+  if (file.mode != FileVariable::Mode::InOut) return runtime::error::FileNotOpen;
   file.mode = FileVariable::Mode::Closed;
   if (file.handle <= LastStandardHandle) return 0;
-  return host::closeFile(file.handle);
+  return runtime::fileError(host::closeFile(file.handle), runtime::FileCall::Close);
 }
 
 }  // namespace sampler

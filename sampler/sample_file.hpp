@@ -1,5 +1,6 @@
 // The sample file: a flat file of fixed-size records, no header, made
-// through four operations that each leave an I/O result.
+// through four operations that each leave an I/O result: 0, or one of the
+// program's error numbers (runtime/file_errors.hpp).
 #pragma once
 
 #include <array>
@@ -10,8 +11,6 @@
 #include "host/io_result.hpp"
 
 namespace sampler {
-
-inline constexpr host::IoResult FileNotOpen = 103;
 
 // One file variable, owned by its user for the program's life.
 struct FileVariable {
@@ -34,7 +33,7 @@ void bind(FileVariable& file, std::string_view name);
 host::IoResult create(FileVariable& file, std::uint16_t recordSize);
 
 // Writes one record, `record` being recordSize bytes, with one system write.
-// FileNotOpen unless open; a write that stores fewer bytes is 101, and the
+// runtime::error::FileNotOpen unless open; a write that stores fewer bytes is 101, and the
 // bytes stored stay in the file.
 host::IoResult write(FileVariable& file, std::span<const std::uint8_t> record);
 

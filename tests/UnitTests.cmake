@@ -9,7 +9,7 @@
 # that run on this machine alone, and why; the tests that need MPFR as their
 # reference are left out of the programs where it is missing
 # (SAMPLER_MPFR_ORACLE, tests/six_byte_oracle.hpp), as in the cross trees.
-set(sampler_unit_tests numeric_test host_test console_test)
+set(sampler_unit_tests numeric_test text_test host_test console_test)
 macro(sampler_native_only program filter reason)
   list(APPEND sampler_native_only_${program} ${filter})
   list(APPEND sampler_native_only_reasons "${program} ${filter}: ${reason}")
@@ -18,10 +18,11 @@ endmacro()
 set(unit_dir ${CMAKE_CURRENT_LIST_DIR})
 sampler_add_test(numeric_test
                  SOURCES ${unit_dir}/numeric_test.cpp ${unit_dir}/decimal_test.cpp
-                         ${unit_dir}/uint128_test.cpp
+                         ${unit_dir}/fast_paths_test.cpp ${unit_dir}/uint128_test.cpp
                  LIBS numeric mpfr_oracle)
 # It includes the number type's internal headers, which need its flags.
 numeric_ieee_doubles(numeric_test)
+sampler_add_test(text_test SOURCES ${unit_dir}/text_test.cpp LIBS text)
 sampler_add_test(host_test SOURCES ${unit_dir}/host_test.cpp LIBS host)
 sampler_add_test(console_test SOURCES ${unit_dir}/console_test.cpp ${unit_dir}/screen_fuzz.cpp
                  LIBS console)

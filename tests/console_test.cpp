@@ -345,10 +345,23 @@ TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {
 // ----------------------------------------------------------------------------
 
 struct Edited {
-  std::string line;
+  std::string line;  // what the echo leaves on the line: each "\b \b" takes one back
   std::string echo;
   bool done = false;
 };
+
+std::string leftByEcho(std::string_view echo) {
+  std::string line;
+  for (std::size_t i = 0; i < echo.size(); ++i) {
+    if (echo.substr(i, 3) == "\b \b") {
+      if (!line.empty()) line.pop_back();
+      i += 2;
+    } else {
+      line += echo[i];
+    }
+  }
+  return line;
+}
 
 Edited edit(const std::vector<Key>& keys) {
   console::LineEditor e;
@@ -358,7 +371,7 @@ Edited edit(const std::vector<Key>& keys) {
     r.echo.append(step.echo.begin(), step.echo.end());
     r.done = step.done;
   }
-  r.line.assign(e.line().begin(), e.line().end());
+  r.line = leftByEcho(r.echo);
   return r;
 }
 

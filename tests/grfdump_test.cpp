@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "grfdump/listing.hpp"
 #include "numeric/decimal.hpp"
 #include "numeric/stored_form.hpp"
 #include "sampler/samples.hpp"
@@ -295,6 +296,89 @@ TEST(Listing, ShowsEachRecordAsItComes) {
 
 // Every record of a real file and of random ones: the bytes column gives
 // the record back, and the value column alone the value.
+// The line reader of -r on its own: what each kind of line stands for.
+TEST(ListingLine, WhatEachLineStandsFor) {
+  using Kind = grfdump::LineRecord::Kind;
+  struct Case {
+    std::string line;
+    Kind kind;
+    std::string record = {};  // Record and Mismatch: its bytes
+    std::string value = {};   // Mismatch: the value column
+  };
+  const Case cases[] = {
+      {"     1  7A B0 48 57 D6 23      0.00999983333418", Kind::Record, "7A B0 48 57 D6 23"},
+      {"1,7A B0 48 57 D6 23,0.00999983333418,", Kind::Record, "7A B0 48 57 D6 23"},
+      {"1  81 00 00 00 00 00", Kind::Record, "81 00 00 00 00 00"},
+      {"1,81 00 00 00 00 00", Kind::Record, "81 00 00 00 00 00"},
+      {"1  81 00 00 00 00 00  1.000e0", Kind::Record, "81 00 00 00 00 00"},
+      {"3  00 12 34 56 78 9A  0  zero with stray bytes", Kind::Record, "00 12 34 56 78 9A"},
+      {"4,00 12 34 56 78 9A,-0.0,zero with stray bytes", Kind::Record, "00 12 34 56 78 9A"},
+      {"5\t7a b0 48 57 d6 23 \t  \t  0.00999983333418", Kind::Record, "7A B0 48 57 D6 23"},
+      {"-1", Kind::Record, "81 00 00 00 00 80"},
+      {"  1.5e-3\t", Kind::Record, "77 54 E3 A5 9B 44"},
+      {"2.5e-39", Kind::Record, "00 00 00 00 00 00"},
+      // The CR of a CR LF line end, also where blanks follow it.
+      {"0.5\r", Kind::Record, "80 00 00 00 00 00"},
+      {"0.5\r  \t", Kind::Record, "80 00 00 00 00 00"},
+      {"1,81 00 00 00 00 00,1,\r", Kind::Record, "81 00 00 00 00 00"},
+      {"", Kind::Nothing},
+      {" \t\r", Kind::Nothing},
+      {"record,bytes,value,note", Kind::Nothing},
+      {"==> Graphic.GRF <==", Kind::Nothing},
+      {"\x1A", Kind::End},
+      {"\x1A"
+       "1",
+       Kind::End},
+      {"1e39", Kind::TooLarge},
+      {"-1.7014118346047e38", Kind::TooLarge},
+      {"1,81 00 00 00 00 00,2", Kind::Mismatch, "81 00 00 00 00 00", "2"},
+      {"1  7A B0 48 57 D6 23  0.00999983333419", Kind::Mismatch, "7A B0 48 57 D6 23",
+       "0.00999983333419"},
+      {"1  00 12 34 56 78 9A  1  zero with stray bytes", Kind::Mismatch, "00 12 34 56 78 9A", "1"},
+      // A CR is a line end only at the end.
+      {"0\r5", Kind::Unknown},
+      {"seven", Kind::Unknown},
+      {" 1\x1A", Kind::Unknown},
+      {"1  7A B0 48 57 D6", Kind::Unknown},
+      {"1  7A B0 48 57 D6 2G", Kind::Unknown},
+      {"1  7A B0 48 57 D6\t23", Kind::Unknown},
+      {"1  7A B0 48 57 D6 23 7A B0 48 57 D6 23  0.00999983333418", Kind::Unknown},
+      {"1,7A B0 48 57 D6 23,0.00999983333418,,", Kind::Unknown},
+      {"1  81 00 00 00 00 00  1  zero with stray bytes", Kind::Unknown},
+      {"1  81 00 00 00 00 00  1  zero", Kind::Unknown},
+      {"==> Graphic.GRF", Kind::Unknown},
+  };
+  for (const auto& c : cases) {
+    const grfdump::LineRecord r = grfdump::recordOfLine(c.line);
+    EXPECT_EQ(r.kind, c.kind) << c.line;
+    if (c.kind == Kind::Record || c.kind == Kind::Mismatch) {
+      EXPECT_EQ(numeric::hex(r.record), c.record) << c.line;
+    }
+    if (c.kind == Kind::Mismatch) {
+      EXPECT_EQ(r.value, c.value) << c.line;
+    }
+  }
+}
+
+// Every line the listing and the CSV write reads back to its record: values
+// of every exponent, zeros with stray bytes among them.
+TEST(ListingLine, EveryWrittenLineReadsBack) {
+  std::mt19937_64 rng(2718);
+  char line[grfdump::MaxLineLength];
+  for (int i = 0; i < 200000; ++i) {
+    const auto stored = rng() & 0xFFFF'FFFF'FFFF;
+    const auto a = numeric::SixByteReal::fromStored(i % 50 == 0 ? stored & ~0xFFull : stored);
+    const auto number = static_cast<std::uint64_t>(i) * 7919;
+    for (const auto write : {grfdump::writeListingLine, grfdump::writeCsvLine}) {
+      const char* end = write(line, number, a);
+      const std::string_view text(line, static_cast<std::size_t>(end - line - 1));  // no newline
+      const grfdump::LineRecord r = grfdump::recordOfLine(text);
+      ASSERT_EQ(r.kind, grfdump::LineRecord::Kind::Record) << text;
+      ASSERT_EQ(r.record.stored(), a.stored()) << text;
+    }
+  }
+}
+
 TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
   std::mt19937_64 rng(6);
   std::string random;
@@ -355,6 +439,21 @@ TEST(Reverse, CountsWhatReachedTheOutputAndHoldsLinesToTheirLimit) {
   EXPECT_EQ(longer.standardError,
             "grfdump: longer.txt:2: line longer than 1048576 bytes\n"
             "grfdump: 1 record written before it\n");
+  // The CR of a CR LF line end is not part of the line, whether a newline
+  // follows or the input ends.
+  support::writeFile(dir / "crlf.txt",
+                     std::string(Limit - 1, ' ') + "1\r\n" + std::string(Limit - 1, ' ') + "1\r");
+  const Outcome crlf = grfdump(dir, {"-r", "crlf.txt"});
+  EXPECT_EQ(crlf.exitStatus, 0) << crlf.standardError;
+  EXPECT_EQ(crlf.standardOutput.size(), 2 * RecordSize);
+  support::writeFile(dir / "longcr.txt", std::string(Limit, ' ') + "1\r\n");
+  EXPECT_EQ(grfdump(dir, {"-r", "longcr.txt"}).standardError,
+            "grfdump: longcr.txt:1: line longer than 1048576 bytes\n"
+            "grfdump: 0 records written before it\n");
+  support::writeFile(dir / "longend.txt", "1\n" + std::string(Limit, ' ') + "1");
+  EXPECT_EQ(grfdump(dir, {"-r", "longend.txt"}).standardError,
+            "grfdump: longend.txt:2: line longer than 1048576 bytes\n"
+            "grfdump: 1 record written before it\n");
 }
 
 // Text in UTF-16 with its byte-order mark, as Windows editors save
@@ -393,6 +492,39 @@ TEST(Reverse, ReadsUtf16Text) {
               "number\n"
               "grfdump: 4 records written before it\n")
         << bigEndian;
+  }
+}
+
+// A lone surrogate is no character: it stays in the text as its three bytes
+// and makes no record, also as the very last unit of the input, where no
+// second half can come any more.
+TEST(Reverse, ALoneSurrogateInUtf16TextIsNoRecord) {
+  const TempDir dir;
+  struct Case {
+    std::string utf16;  // little-endian, after the byte-order mark
+    std::string error;
+  };
+  const Case cases[] = {
+      {std::string("0\0.\0"
+                   "5\0\x00\xD8",
+                   8),
+       "grfdump: standard input:1: '0.5\\xED\\xA0\\x80' is no record, listing line or decimal "
+       "number\n"
+       "grfdump: 0 records written before it\n"},
+      {std::string("1\0\n\0\x00\xDC"
+                   "2\0\n\0",
+                   10),
+       "grfdump: standard input:2: '\\xED\\xB0\\x802' is no record, listing line or decimal "
+       "number\n"
+       "grfdump: 1 record written before it\n"},
+      {std::string("1\0\n\0\x00", 5),  // half a unit at the end
+       "grfdump: standard input:2: '\xEF\xBF\xBD' is no record, listing line or decimal number\n"
+       "grfdump: 1 record written before it\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = grfdump(dir, {"-r"}, {}, "\xFF\xFE" + c.utf16);
+    EXPECT_EQ(o.exitStatus, 2) << o.standardError;
+    EXPECT_EQ(o.standardError, c.error);
   }
 }
 
@@ -748,7 +880,11 @@ TEST(Plots, WidthsFromAnyColumnsAndTicksForAnyRange) {
                         {"0", 80},
                         {"12", 12},
                         {"1", 1},
-                        {"-99999999999999999999", 80}};
+                        {"-99999999999999999999", 80},
+                        // Characters after the digits make it no count.
+                        {"60x", 80},
+                        {"200 ", 80},
+                        {"99999999999999999999x", 80}};
   for (const auto& c : cases) {
     const Outcome o =
         grfdump(s.dir, {"--plot", "Graphic.GRF"}, {{"LC_ALL", "C"}, {"COLUMNS", c.columns}});

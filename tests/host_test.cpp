@@ -10,41 +10,15 @@
 
 namespace {
 
-using host::FileCall;
-
-TEST(FileErrors, HostFailuresMapOntoTheSystemNumbers) {
-  struct Case {
-    int hostError;
-    FileCall call;
-    host::IoResult expected;
-  };
-  const Case cases[] = {
-      {ENOENT, FileCall::Create, 3},       {ENOTDIR, FileCall::Create, 3},
-      {ENAMETOOLONG, FileCall::Create, 3}, {ELOOP, FileCall::Create, 3},
-      {EMFILE, FileCall::Create, 4},       {ENFILE, FileCall::Create, 4},
-      {EACCES, FileCall::Create, 5},       {EPERM, FileCall::Create, 5},
-      {EISDIR, FileCall::Create, 5},       {ETXTBSY, FileCall::Create, 5},
-      {EBADF, FileCall::Write, 6},         {EBADF, FileCall::Close, 6},
-      {ENOSPC, FileCall::Write, 101},      {EDQUOT, FileCall::Write, 101},
-      {EFBIG, FileCall::Write, 101},       {EROFS, FileCall::Create, 150},
-      {ENXIO, FileCall::Create, 152},      {ENODEV, FileCall::Create, 152},
-      {ENOMEDIUM, FileCall::Write, 152},   {EIO, FileCall::Write, 160},
-      {EIO, FileCall::Create, 162},        {EIO, FileCall::Close, 162},
-      {EPROTO, FileCall::Write, 162},      {0, FileCall::Write, 162},  // unknown: never success
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(host::systemError(c.hostError, c.call), c.expected) << std::strerror(c.hostError);
-}
-
 TEST(FileCalls, CloseOfAHandleClosedBehindItsBackIsAnInvalidHandle) {
   char name[] = "/tmp/host-test-XXXXXX";
   const int fd = ::mkstemp(name);
   ASSERT_GE(fd, 0);
   ::unlink(name);
   ASSERT_EQ(::close(fd), 0);
-  EXPECT_EQ(host::closeFile(fd), host::error::InvalidHandle);
+  EXPECT_EQ(host::closeFile(fd), EBADF);
   const std::uint8_t record[6] = {};
-  EXPECT_EQ(host::writeFile(fd, record), host::error::InvalidHandle);
+  EXPECT_EQ(host::writeFile(fd, record), EBADF);
 }
 
 TEST(Locale, CodesetFollowsTheLocaleVariables) {

@@ -463,6 +463,8 @@ TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
 #if SAMPLER_MPFR_ORACLE
     ASSERT_EQ(*fast, oracle::sine(x)) << hex(x);
 #endif
+    // And it is what the evaluation in fixed point, which it falls back on, gives.
+    ASSERT_EQ(*fast, numeric::detail::accurateSine(x)) << hex(x);
   }
   if (FastSineUsed) {
     EXPECT_LT(declined, Count / 500);

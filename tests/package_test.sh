@@ -5,6 +5,7 @@
 #   package_test.sh build SOURCE         `make package`: the Release tree packed, its time stamps
 #   package_test.sh makefile SOURCE      what the Makefile computes when, and the jobs it asks for
 #   package_test.sh install SOURCE       `make install` and `make uninstall` of a copy, into DESTDIR
+#   package_test.sh uninstall SOURCE     `make uninstall` by a user who cannot remove every file
 #   package_test.sh contents SOURCE      the package's files and fields
 #   package_test.sh lintian SOURCE       Debian's package checker has nothing to say
 #   package_test.sh hardening SOURCE     the programs are built as Debian hardens them
@@ -137,6 +138,36 @@ CASES
   fi
   grep -q 'Missing: cmake libgtest-dev' "$work/err" || { cat "$work/err"; fail "ensure-packages"; }
   echo "make -n package: the time taken after ensure-packages; -j and JOBS followed"
+  ;;
+
+uninstall)
+  # `make uninstall` by a user who may remove one installed file but not the
+  # other (its directory is not the user's to write): it removes what it
+  # may, says which it could not, fails, and keeps its record, so that the
+  # owner can finish it. As root, the user is nobody (root removes anything).
+  tree=$work/tree stage=$work/stage
+  mkdir -p "$tree/cmake" "$tree/build" "$stage/usr/local/bin" "$stage/usr/local/share/man/man1"
+  cp "$source_dir/Makefile" "$tree"
+  cp "$source_dir/cmake/Uninstall.cmake" "$tree/cmake"
+  printf '%s\n' /usr/local/bin/sampler /usr/local/share/man/man1/sampler.1.gz \
+    > "$tree/build/install_manifest.txt"
+  touch "$stage/usr/local/bin/sampler" "$stage/usr/local/share/man/man1/sampler.1.gz"
+  chmod 555 "$stage/usr/local/bin"
+  chmod 777 "$tree/build" "$stage/usr/local/share/man/man1"
+  as_user=
+  if [ "$(id -u)" = 0 ]; then
+    chmod 755 "$PACKAGE_TEST_TMPDIR" "$work"
+    as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  fi
+  if $as_user make -C "$tree" uninstall DESTDIR="$stage" > "$work/log" 2>&1; then
+    cat "$work/log"; fail "make uninstall that could not remove a file succeeded"
+  fi
+  chmod 755 "$stage/usr/local/bin"
+  grep -q "Could not remove" "$work/log" || { cat "$work/log"; fail "make uninstall: no word of the file it kept"; }
+  [ -e "$stage/usr/local/bin/sampler" ] || fail "make uninstall removed the file it could not"
+  [ ! -e "$stage/usr/local/share/man/man1/sampler.1.gz" ] || fail "make uninstall kept a file it could remove"
+  [ -e "$tree/build/install_manifest.txt" ] || fail "make uninstall lost its record of the file it kept"
+  echo "make uninstall as $(${as_user:-env} id -un): kept and named the file it could not remove"
   ;;
 
 install)

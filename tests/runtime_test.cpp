@@ -3,6 +3,7 @@
 #include <termios.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "runtime/file_errors.hpp"
 #include "runtime/termination.hpp"
 #include "tests/support/program.hpp"
 #include "tests/support/scripted_device.hpp"
@@ -38,6 +40,33 @@ TEST(Report, ThreeDecimalDigitsAndCapitalHex) {
     const std::size_t n = runtime::formatReport(c.code, c.location, line);
     EXPECT_EQ(std::string(line, n), c.line);
   }
+}
+
+// The program's error numbers for the system's errors: the rows that no
+// real fault in the program's tests shows (those show 3, 5, 101, 150, 152,
+// 160 and the full disk's short write), and the rule for the rest.
+TEST(FileErrors, TheRowsNoRealFaultShows) {
+  using runtime::FileCall;
+  struct Case {
+    int hostError;
+    FileCall call;
+    host::IoResult number;
+  };
+  const Case cases[] = {
+      {0, FileCall::Write, 0},  // no error is none, on every call
+      {0, FileCall::Create, 0},
+      {EIO, FileCall::Write, 160},   // a device failing a write is a write fault,
+      {EIO, FileCall::Create, 162},  // elsewhere a general failure
+      {EIO, FileCall::Close, 162},
+      {EMFILE, FileCall::Create, 4},
+      {EBADF, FileCall::Close, 6},
+      {EDQUOT, FileCall::Write, 101},
+      {ENODEV, FileCall::Create, 152},
+      {EPIPE, FileCall::Write, 162},  // what the table does not know: never success
+      {EPROTO, FileCall::Create, 162},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(runtime::fileError(c.hostError, c.call), c.number) << c.hostError;
 }
 
 TEST(Report, SameFailureSameLocationOtherCheckPointsOtherLocations) {

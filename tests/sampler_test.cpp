@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "numeric/stored_form.hpp"
+#include "runtime/file_errors.hpp"
 #include "sampler/sample_file.hpp"
 #include "sampler/samples.hpp"
 #include "tests/support/program.hpp"
@@ -39,18 +40,18 @@ std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Gra
 TEST(SampleFile, ModeChecks) {
   sampler::FileVariable file;
   const std::uint8_t record[6] = {};
-  EXPECT_EQ(sampler::write(file, record), sampler::FileNotOpen);
-  EXPECT_EQ(sampler::close(file), sampler::FileNotOpen);
+  EXPECT_EQ(sampler::write(file, record), runtime::error::FileNotOpen);
+  EXPECT_EQ(sampler::close(file), runtime::error::FileNotOpen);
 
   const TempDir dir;
   sampler::bind(file, (dir / "f").string());
   EXPECT_EQ(file.mode, sampler::FileVariable::Mode::Closed);
-  EXPECT_EQ(sampler::write(file, record), sampler::FileNotOpen);
+  EXPECT_EQ(sampler::write(file, record), runtime::error::FileNotOpen);
   ASSERT_EQ(sampler::create(file, 6), 0);
   ASSERT_EQ(sampler::create(file, 6), 0);  // open: closed first, truncated again
   EXPECT_EQ(sampler::write(file, record), 0);
   EXPECT_EQ(sampler::close(file), 0);
-  EXPECT_EQ(sampler::close(file), sampler::FileNotOpen);
+  EXPECT_EQ(sampler::close(file), runtime::error::FileNotOpen);
   EXPECT_EQ(fs::file_size(dir / "f"), 6u);
 }
 

@@ -20,6 +20,7 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&posixHost()), hostName
 
 namespace {
 
+using support::Session;
 using support::TempDir;
 using support::TerminalSession;
 
@@ -38,16 +39,6 @@ bool pasteModeOn(const std::string& output) {
   const auto on = output.rfind("\x1b[?2004h"), off = output.rfind("\x1b[?2004l");
   return on != std::string::npos && (off == std::string::npos || off < on);
 }
-
-struct Session {
-  TempDir dir;
-  TerminalSession terminal;
-  explicit Session(TerminalSession::Options o = {})
-      : terminal([&] {
-          o.directory = dir.path();
-          return o;
-        }()) {}
-};
 
 TEST(Terminal, EveryWriteToTheTerminalIsFinishedWhenCutShortOrInterrupted) {
   Session s({.before = fullScreen(30),
@@ -357,6 +348,25 @@ TEST(Terminal, MultibyteCharactersOfOtherSetsAreTakenWhole) {
   s.terminal.type("\x84\x47\x8d\x44.\r");
   EXPECT_EQ(s.terminal.wait(), 0);
   EXPECT_EQ(s.terminal.output().substr(prompt), "\x84\x47.\r\n\x1b[?2004l");
+}
+
+// ----------------------------------------------------------------------------
+// What starts the program.
+// ----------------------------------------------------------------------------
+
+// `make bench` typed on a terminal: the benchmark of the whole headless run
+// starts the program in a session of its own, so the runs never reach the
+// terminal (a clear, a wait for Enter); it ends by itself, the screen and
+// the settings as they were.
+TEST(Terminal, TheWholeRunBenchmarkLeavesTheTerminalAlone) {
+  Session s({.before = "$ make bench\r\n",
+             .command = {BENCH_WHOLE_RUN, support::programPath(), "/bin/true", "1"}});
+  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.ended(); }, std::chrono::seconds(60)))
+      << s.terminal.screen();
+  EXPECT_EQ(s.terminal.wait(), 0) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.row(0), "$ make bench") << s.terminal.screen();
+  EXPECT_EQ(s.terminal.output().find('\x1b'), std::string::npos) << s.terminal.screen();
+  EXPECT_TRUE(support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()));
 }
 
 }  // namespace

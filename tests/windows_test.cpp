@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -35,19 +37,27 @@ std::string sampleFile(const TempDir& dir) { return support::readFile(dir / "Gra
 // The Windows host's tables, through a small program of its own.
 // ----------------------------------------------------------------------------
 
-std::string hostCheck(const std::vector<std::string>& arguments) {
-  const TempDir dir;
+// Its standard output; run in `directory`, else in a directory of its own.
+std::string hostCheck(const std::vector<std::string>& arguments,
+                      const std::optional<fs::path>& directory = std::nullopt) {
+  const TempDir own;
+  std::vector<std::string> argv = {support::windowsHostCheckPath()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   const Outcome o =
-      support::run({.argv =
-                        [&] {
-                          std::vector<std::string> argv = {support::windowsHostCheckPath()};
-                          argv.insert(argv.end(), arguments.begin(), arguments.end());
-                          return argv;
-                        }(),
-                    .windows = true,
-                    .directory = dir.path()});
+      support::run({.argv = argv, .windows = true, .directory = directory.value_or(own.path())});
   EXPECT_EQ(o.exitStatus, 0) << o.standardError;
   return o.standardOutput;
+}
+
+// UTF-16 text as host_check takes it: four hex digits a unit.
+std::string unitsInHex(std::u16string_view text) {
+  std::string hex;
+  for (const char16_t unit : text) {
+    char digits[5];
+    std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(unit));
+    hex += digits;
+  }
+  return hex;
 }
 
 TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
@@ -63,7 +73,7 @@ TEST(WindowsHost, SystemErrorsMapOntoTheProgramsNumbers) {
       {24, 155},  {25, 156}, {26, 157}, {27, 158},   {28, 159},  // write-protected to
       {29, 160},  {30, 161}, {31, 162},                          // general failure: 131 more
       {32, 163},  {33, 164}, {34, 165},  // sharing and lock violation, wrong disk: 131 more too
-      {0, 162},   {35, 162}, {87, 162}, {1000, 162},  // unknown: general failure
+      {0, 0},     {35, 162}, {87, 162}, {1000, 162},  // none is none; unknown: general failure
   };
   for (const Case& c : cases)
     EXPECT_EQ(hostCheck({"error", std::to_string(c.systemError)}),
@@ -110,6 +120,92 @@ TEST(WindowsHost, EveryNameSurvivesTheWayThroughUtf8) {
   };
   for (const auto& [units, expected] : cases)
     EXPECT_EQ(hostCheck({"name", units}), std::string(expected) + "\r\n") << units;
+}
+
+TEST(WindowsHost, WildcardsMatchAndSortAsTheFileSystemDoes) {
+  SKIP_WITHOUT_WINE();
+  struct Case {
+    std::u16string pattern;
+    std::vector<std::u16string> listing;  // as a directory might give it
+    std::vector<std::string> matches;     // in their order, UTF-8
+  };
+  const Case cases[] = {
+      // Case ignored as upper case, then byte-wise: _ (5F) after the letters,
+      // where lower case or bytes alone would put it elsewhere.
+      {u"*.GRF",
+       {u"_.GRF", u"b.GRF", u"B2.GRF", u"a.GRF", u"A.GRF", u"c.txt"},
+       {"A.GRF", "a.GRF", "b.GRF", "B2.GRF", "_.GRF"}},
+      {u"*.GRF", {u"\u044F.GRF", u"\u042F.GRF", u"\u0431.GRF"}, {"б.GRF", "Я.GRF", "я.GRF"}},
+      // ? is one character: a pair of surrogates or a lone one too.
+      {u"x?.GRF",
+       {u"x\U0001F600.GRF", u"xyz.GRF", u"x\xD800.GRF", u"x.GRF", u"xy.GRF"},
+       {"xy.GRF", "x\xED\xA0\x80.GRF", "x😀.GRF"}},
+      {u"x??.GRF", {u"x\U0001F600.GRF", u"xyz.GRF"}, {"xyz.GRF"}},
+      {u"x\U0001F600*", {u"x\U0001F601.GRF", u"x\U0001F600.GRF"}, {"x😀.GRF"}},
+      // Letters match whatever their case; a star gives back what the rest needs.
+      {u"LIN*.grf", {u"lin1.GRF", u"Lin2.Grf", u"in3.GRF"}, {"lin1.GRF", "Lin2.Grf"}},
+      {u"*a*b.GRF",
+       {u"xaab.GRF", u"ba.GRF", u"ab.GRF", u"abb.GRF"},
+       {"ab.GRF", "abb.GRF", "xaab.GRF"}},
+      // *.* is every name, with a dot or without; never . and ..
+      {u"*.*", {u"README", u"..", u"a.b", u"."}, {"a.b", "README"}},
+      {u"*", {u"b", u"..", u"A", u"."}, {"A", "b"}},
+      {u"z*", {u"a", u"b"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"expand", unitsInHex(c.pattern)};
+    for (const std::u16string& name : c.listing) arguments.push_back(unitsInHex(name));
+    std::string lines;
+    for (const std::string& name : c.matches) lines += name + "\r\n";
+    EXPECT_EQ(hostCheck(arguments), lines) << unitsInHex(c.pattern);
+  }
+}
+
+TEST(WindowsHost, AHiddenOrSystemFileIsReplacedWithTheAttributesItHas) {
+  SKIP_WITHOUT_WINE();
+  // Windows refuses CREATE_ALWAYS with ordinary attributes on a hidden or
+  // system file; wine does not, so what is shown here is what sampler asks for.
+  struct Case {
+    const char* set;    // hex; nullptr: no such file
+    const char* shown;  // the file's attributes, then those sampler replaces it with
+  };
+  const Case cases[] = {
+      {"80", "20 80"},  // ordinary (archive, as any file written)
+      {"2", "22 2"},    // hidden
+      {"4", "24 4"},    // system
+      {"6", "26 6"},    // both
+      {"3", "23 2"},    // hidden and read-only: read-only still refuses
+      {nullptr, "ffffffff 80"},
+  };
+  for (const Case& c : cases) {
+    const TempDir dir;
+    if (c.set != nullptr) support::writeFile(dir / "Graphic.GRF", "old");
+    std::vector<std::string> arguments = {"attributes", "Graphic.GRF"};
+    if (c.set != nullptr) arguments.emplace_back(c.set);
+    EXPECT_EQ(hostCheck(arguments, dir.path()), std::string(c.shown) + "\r\n") << c.set;
+  }
+
+  // The program's own open of a hidden file, as wine's trace shows it:
+  // FILE_OVERWRITE_IF (5) with the hidden attribute (2), the file replaced
+  // and still hidden.
+  const TempDir dir;
+  support::writeFile(dir / "Graphic.GRF", std::string(10000, 'x'));
+  EXPECT_EQ(hostCheck({"attributes", "Graphic.GRF", "2"}, dir.path()), "22 2\r\n");
+  const Outcome o = support::run(
+      {.windows = true, .directory = dir.path(), .environment = {{"WINEDEBUG", "trace+file"}}});
+  EXPECT_EQ(o.exitStatus, 0);
+  EXPECT_EQ(sampleFile(dir), expected());
+  EXPECT_EQ(hostCheck({"attributes", "Graphic.GRF"}, dir.path()), "22 2\r\n");
+  std::istringstream trace(o.standardError);
+  int opens = 0;
+  for (std::string line; std::getline(trace, line);) {
+    if (line.find("NtCreateFile") == line.npos || line.find("Graphic.GRF") == line.npos ||
+        line.find(" disp=5 ") == line.npos)
+      continue;
+    ++opens;
+    EXPECT_NE(line.find(" attr=00000002 "), line.npos) << line;
+  }
+  EXPECT_EQ(opens, 1) << o.standardError.substr(0, 2000);
 }
 
 // ----------------------------------------------------------------------------
@@ -303,29 +399,82 @@ TEST(WindowsGrfdump, SystemTextsAreUtf8LikeTheRest) {
 TEST(WindowsGrfdump, WildcardsMatchSortedAndAPatternOfNothingIsAMissingFile) {
   SKIP_WITHOUT_WINE();
   const TempDir dir;
-  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF"}) {
+  for (const char* name : {"lin2.GRF", "lin10.GRF", "lin1.GRF", "sub/lin3.GRF", "sub/Лин.GRF",
+                           "B.GRF", "a.GRF", "x😀.GRF"}) {
     fs::create_directories((dir / name).parent_path());
     support::writeFile(dir / name, expected());
   }
   support::writeFile(dir / "other.GRF", "not matched");
   struct Case {
     std::string pattern;
-    std::vector<std::string> names;  // as the shell of the Linux build expands it
+    std::vector<std::string> names;  // as they come, to the Linux build
   };
   const Case cases[] = {
       {"lin*.GRF", {"lin1.GRF", "lin10.GRF", "lin2.GRF"}},
       {"lin?.GRF", {"lin1.GRF", "lin2.GRF"}},
       {"sub/*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},  // the directory as given
+      {"sub\\*.GRF", {"sub/lin3.GRF", "sub/Лин.GRF"}},
+      // Case ignored, as dir lists them; ? one character, outside the BMP too.
+      {"?.GRF", {"a.GRF", "B.GRF"}},
+      {"x?.GRF", {"x😀.GRF"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> expanded = {"--check"};
     expanded.insert(expanded.end(), c.names.begin(), c.names.end());
-    expectSame(grfdumpExe(dir, {"--check", c.pattern}), grfdumpLinux(dir, expanded), c.pattern);
+    const Outcome windows = grfdumpExe(dir, {"--check", c.pattern});
+    Outcome linux = grfdumpLinux(dir, expanded);
+    if (c.pattern.starts_with("sub\\")) {  // shown with the separator typed
+      for (std::size_t at; (at = linux.standardOutput.find("sub/")) != std::string::npos;)
+        linux.standardOutput.replace(at, 4, "sub\\");
+    }
+    expectSame(windows, linux, c.pattern);
   }
   const Outcome none = grfdumpExe(dir, {"--check", "nothing*.GRF"});
   EXPECT_EQ(none.exitStatus, 2);
   EXPECT_EQ(none.standardOutput, "");
   EXPECT_EQ(none.standardError, "grfdump: nothing*.GRF: File not found.\n");
+}
+
+TEST(WindowsGrfdump, PathsShowTheirBackslashesAsTyped) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  fs::create_directory(dir / "sub");
+  support::writeFile(dir / "sub/a.GRF", expected());
+  support::writeFile(dir / "sub/b.GRF", expected());
+  // A backslash separates, and is shown as it is; what cannot be shown safely
+  // is escaped still (U+202E turns the text after it round).
+  Outcome o = grfdumpExe(dir, {"sub\\no.GRF", "sub\\\u202Eno.GRF"});
+  EXPECT_EQ(o.exitStatus, 2);
+  EXPECT_EQ(o.standardError,
+            "grfdump: sub\\no.GRF: File not found.\n"
+            "grfdump: sub\\\\xE2\\x80\\xAEno.GRF: File not found.\n");
+  o = grfdumpExe(dir, {"--check", "sub\\a.GRF"});
+  EXPECT_TRUE(o.standardOutput.starts_with("sub\\a.GRF: 1260 of 1260 records")) << o.standardOutput;
+  o = grfdumpExe(dir, {"sub\\a.GRF", "sub\\b.GRF"});
+  EXPECT_TRUE(o.standardOutput.starts_with("==> sub\\a.GRF <==\n"))
+      << o.standardOutput.substr(0, 80);
+  EXPECT_NE(o.standardOutput.find("\n==> sub\\b.GRF <==\n"), std::string::npos);
+  o = grfdumpExe(dir, {"--svg", "sub\\a.GRF"});
+  EXPECT_NE(o.standardOutput.find("font-size=\"16\">sub\\a.GRF</text>"), std::string::npos)
+      << o.standardOutput.substr(0, 400);
+
+  // The Linux build, where a backslash is part of a name, keeps it escaped.
+  const Outcome linux = grfdumpLinux(dir, {"sub\\no.GRF"});
+  EXPECT_EQ(linux.standardError, "grfdump: sub\\x5Cno.GRF: No such file or directory\n");
+}
+
+TEST(WindowsGrfdump, SlashQuestionMarkIsHelp) {
+  SKIP_WITHOUT_WINE();
+  const TempDir dir;
+  const Outcome help = grfdumpLinux(dir, {"--help"});
+  ASSERT_EQ(help.exitStatus, 0);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/?"}, std::vector<std::string>{"--check", "/?"}}) {
+    const Outcome o = grfdumpExe(dir, arguments);
+    EXPECT_EQ(o.exitStatus, 0) << arguments.back() << ": " << o.standardError;
+    EXPECT_EQ(o.standardOutput, help.standardOutput);
+    EXPECT_EQ(o.standardError, "");
+  }
 }
 
 TEST(WindowsGrfdump, DirectoriesAndTextEndsAsOnLinux) {
@@ -412,22 +561,12 @@ INSTANTIATE_TEST_SUITE_P(, ConsoleHosts, testing::Values(&windowsHost()), hostNa
 namespace console_cases {
 
 using console_hosts::expectModesPutBack;
+using support::Session;
 using support::TerminalSession;
-
-struct Session {
-  TempDir dir;
-  TerminalSession terminal;
-  explicit Session(TerminalSession::Options o = {})
-      : terminal([&] {
-          o.directory = dir.path();
-          o.windows = true;
-          return o;
-        }()) {}
-};
 
 TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   SKIP_WITHOUT_WINE();
-  Session s;
+  Session s({.windows = true});
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("a");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "a"; }));
@@ -444,40 +583,46 @@ TEST(WindowsConsole, EveryEndPutsTheConsoleModesBack) {
   SKIP_WITHOUT_WINE();
   struct Case {
     const char* name;
-    bool failing;               // a directory in the way of the sample file
-    const char* trigger;        // made at the prompt, for the helper to act; nullptr: Enter typed
-    std::optional<int> status;  // nullopt: whatever the system ends it with
+    bool failing;                      // a directory in the way of the sample file
+    std::vector<std::string> trigger;  // the helper's, acting on file "now"; none: Enter typed
+    const char* status;                // the exit code, in hex
     const char* report;
   };
+  // The console's end, the user's or the system's: as a hang-up on POSIX,
+  // with the status Windows gives a program its console ended.
+  const char* const EndedByConsole = "c000013a";
   const Case cases[] = {
-      {"normal end", false, nullptr, 0, ""},
-      {"failure", true, nullptr, 5, "Runtime error 005 at 0000:004A.\r\n"},
-      {"divide fault", false, "divide-now", 200, "Runtime error 200 at 0000:0D2A.\r\n"},
-      // The system ends the program, with a status of its choosing.
-      {"console closed", false, "close-now", std::nullopt, ""},
+      {"normal end", false, {}, "0", ""},
+      {"failure", true, {}, "5", "Runtime error 005 at 0000:004A.\r\n"},
+      {"divide fault",
+       false,
+       {"--divide-when", "now"},
+       "c8",
+       "Runtime error 200 at 0000:0D2A.\r\n"},
+      {"console closed", false, {"--close-when", "now"}, EndedByConsole, ""},
+      {"logged off", false, {"--event-when", "now", "5"}, EndedByConsole, ""},
+      {"shut down", false, {"--event-when", "now", "6"}, EndedByConsole, ""},
   };
   for (const Case& c : cases) {
     const TempDir out;
     TempDir dir;
     if (c.failing) fs::create_directory(dir / "Graphic.GRF");
+    std::vector<std::string> helper = c.trigger;
+    helper.insert(helper.end(), {"--modes", "modes", "--status", "status"});
     TerminalSession t({.directory = dir.path(),
                        .standardOutput = out / "stdout",
                        .windows = true,
-                       .helper = {"--divide-when", "divide-now", "--close-when", "close-now",
-                                  "--modes", "modes"}});
+                       .helper = helper});
     if (!c.failing) {
       ASSERT_TRUE(t.waitForPrompt()) << c.name;
-      if (c.trigger != nullptr) {
-        support::writeFile(dir / c.trigger, "");
+      if (!c.trigger.empty()) {
+        support::writeFile(dir / "now", "");
       } else {
         t.type("\r");
       }
     }
-    const int status = t.wait();
-    EXPECT_NE(status, 128 + SIGKILL) << c.name << ": still running";
-    if (c.status) {
-      EXPECT_EQ(status, *c.status) << c.name;
-    }
+    EXPECT_NE(t.wait(), 128 + SIGKILL) << c.name << ": still running";
+    EXPECT_EQ(support::readFile(dir / "status"), c.status) << c.name;
     EXPECT_EQ(support::readFile(out / "stdout"), c.report) << c.name;
     expectModesPutBack(dir, c.name);
   }
@@ -546,6 +691,50 @@ TEST(WindowsConsole, GrfdumpShowsItsTextWhateverTheCodePage) {
   }
 }
 
+TEST(WindowsConsole, GrfdumpEndedByTheBreakFails) {
+  SKIP_WITHOUT_WINE();
+  {
+    // Ctrl-C typed while -r reads the console.
+    const TempDir dir;
+    TerminalSession t({.directory = dir.path(),
+                       .standardOutput = dir / "made.GRF",
+                       .windows = true,
+                       .helper = {"--status", "status", "--run", grfdumpCommand("-r")}});
+    ASSERT_TRUE(t.waitFor([&] { return (t.settings().c_lflag & ECHO) == 0; }));
+    t.type("0.5");
+    ASSERT_TRUE(t.waitFor([&] { return t.row(0) == "0.5"; })) << t.screen();
+    t.type("\x03");  // the terminal's interrupt character
+    t.wait();
+    EXPECT_EQ(support::readFile(dir / "status"), "c000013a") << t.screen();
+  }
+  {
+    // Ctrl-Break and Ctrl-C while a long listing is written to the console:
+    // the lines written stay on the screen.
+    const TempDir dir;
+    std::string many;
+    for (int i = 0; i < 50; ++i) many += expected();
+    support::writeFile(dir / "many.GRF", many);
+    const Outcome linux = grfdumpLinux(dir, {"many.GRF"});
+    std::set<std::string> lines;
+    std::istringstream listing(linux.standardOutput);
+    for (std::string line; std::getline(listing, line);) lines.insert(line);
+    for (const char* event : {"1", "0"}) {
+      TerminalSession t({.directory = dir.path(),
+                         .windows = true,
+                         .helper = {"--event-when", "now", event, "--status", "status", "--run",
+                                    grfdumpCommand("many.GRF")}});
+      ASSERT_TRUE(t.waitFor([&] { return lines.contains(t.row(0)); })) << t.screen();
+      support::writeFile(dir / "now", "");
+      t.wait();
+      EXPECT_EQ(support::readFile(dir / "status"), "c000013a") << event;
+      int shown = 0;
+      for (int row = 0; row < 24; ++row) shown += lines.contains(t.row(row)) ? 1 : 0;
+      EXPECT_GE(shown, 20) << event << "\n" << t.screen();
+      fs::remove(dir / "now");
+    }
+  }
+}
+
 TEST(WindowsConsole, TextWrittenInPiecesShowsWholeCharacters) {
   SKIP_WITHOUT_WINE();
   struct Case {
@@ -607,9 +796,12 @@ TEST(WindowsConsole, KeysOfTheWindowsConsole) {
       {"Esc, Esc", "ab\\e\\ec\\r", "c"},
       // The character of Alt and the keypad comes as Alt is let go.
       {"Alt+numpad", "a\\a0444\\a0416\\r", "aфЖ"},
+      // Alt with a key types nothing, as on a terminal; AltGr types.
+      {"Alt+letter", "a\\mx\\MXb\\m1\\r", "ab"},
+      {"AltGr", "a\\g@\\gж\\g{\\r", "a@ж{"},
   };
   for (const Case& c : cases) {
-    Session s({.helper = {"--keys-when", "keys-now", c.keys}});
+    Session s({.windows = true, .helper = {"--keys-when", "keys-now", c.keys}});
     ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name << "\n" << s.terminal.screen();
     support::writeFile(s.dir / "keys-now", "");
     EXPECT_EQ(s.terminal.wait(), 0) << c.name;

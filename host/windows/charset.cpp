@@ -47,13 +47,8 @@ bool toWide(UINT from, std::string_view in, std::wstring& wide) {
       char32_t c = 0;
       for (int b = 3; b >= 0; --b)
         c = c << 8 | static_cast<unsigned char>(in[i + static_cast<std::size_t>(b)]);
-      if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-      if (c >= 0x10000) {
-        wide += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-        wide += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-      } else {
-        wide += static_cast<wchar_t>(c);
-      }
+      if (c > 0x10FFFF || utf16::isHalf(c)) return false;
+      utf16::append(wide, c);
     }
     return true;
   }
@@ -69,14 +64,16 @@ bool toWide(UINT from, std::string_view in, std::wstring& wide) {
 bool fromWide(UINT to, const std::wstring& wide, std::string& out) {
   out.clear();
   if (to == Utf32) {
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-      char32_t c = static_cast<char16_t>(wide[i]);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < wide.size()) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char16_t>(wide[++i]) - 0xDC00u);
-      }
+    // UTF-32 has no room for a lone surrogate: the conversion fails.
+    bool lone = false;
+    const auto take = [&](char32_t c, bool isLone) {
+      lone |= isLone;
       for (int b = 0; b < 4; ++b) out += static_cast<char>(c >> (8 * b) & 0xFF);
-    }
-    return true;
+    };
+    utf16::Decoder decoder;
+    for (const wchar_t u : wide) decoder.add(static_cast<char16_t>(u), take);
+    decoder.end(take);
+    return !lone;
   }
   if (to == CP_UTF8) return windows::toUtf8(wide, out);
   if (wide.empty()) return true;

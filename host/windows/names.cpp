@@ -21,4 +21,11 @@ std::wstring systemName(std::string_view name) {
   return L"\\\\?\\" + full;
 }
 
+unsigned long replacingAttributes(const std::wstring& name) noexcept {
+  constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  const DWORD now = ::GetFileAttributesW(name.c_str());
+  if (now == INVALID_FILE_ATTRIBUTES || (now & Kept) == 0) return FILE_ATTRIBUTE_NORMAL;
+  return now & Kept;
+}
+
 }  // namespace host::windows

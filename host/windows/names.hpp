@@ -11,4 +11,11 @@ namespace host::windows {
 // which has no such limit.
 std::wstring systemName(std::string_view name);
 
+// The attributes with which CREATE_ALWAYS replaces file `name` (a system
+// name): FILE_ATTRIBUTE_NORMAL, or the hidden and system attributes of the
+// file there now, without which Windows refuses to replace such a file
+// (access denied). Its other attributes are not kept; read-only still
+// refuses.
+unsigned long replacingAttributes(const std::wstring& name) noexcept;
+
 }  // namespace host::windows

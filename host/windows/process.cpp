@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -12,32 +11,37 @@
 #include "host/stream.hpp"
 #include "host/windows/names.hpp"
 #include "host/windows/utf16.hpp"
+#include "host/windows/wildcards.hpp"
 
 namespace host {
 
 namespace {
 
 // The names that wildcard word `word` matches, with the word's directory
-// part before them, sorted; none when nothing matches. The shell leaves
-// wildcards to the program here.
+// part before them, in the order of a listing; none when nothing matches.
+// The shell leaves wildcards to the program here. The program matches and
+// sorts them itself, so that ? is one character whatever its size in UTF-16
+// and the order is the same on every file system.
 std::vector<std::string> matching(std::wstring_view word) {
+  if (windows::toUtf8(word) == helpWord()) return {};  // a switch, not names in the top directory
   const std::size_t cut = word.find_last_of(L"\\/:");
   const std::wstring_view directory = word.substr(0, cut == word.npos ? 0 : cut + 1);
-  if (word.find_first_of(L"*?", directory.size()) == word.npos) return {};
+  const std::wstring_view pattern = word.substr(directory.size());
+  if (pattern.find_first_of(L"*?") == pattern.npos) return {};
 
-  std::vector<std::string> names;
+  std::vector<std::wstring> listing;
   const std::string prefix = windows::toUtf8(directory);
   WIN32_FIND_DATAW found;
   const HANDLE search =
-      ::FindFirstFileExW(windows::systemName(windows::toUtf8(word)).c_str(), FindExInfoBasic,
-                         &found, FindExSearchNameMatch, nullptr, 0);
+      ::FindFirstFileExW(windows::systemName(prefix + "*").c_str(), FindExInfoBasic, &found,
+                         FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {};
   do {
-    const std::wstring_view name = found.cFileName;
-    if (name != L"." && name != L"..") names.push_back(prefix + windows::toUtf8(name));
+    listing.emplace_back(found.cFileName);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names = windows::wildcardMatches(pattern, listing);
+  for (std::string& name : names) name.insert(0, prefix);
   return names;
 }
 
@@ -68,10 +72,16 @@ std::vector<std::string> arguments(int, char**) {
   return result;
 }
 
+bool backslashSeparatesNames() noexcept { return true; }
+
+std::string_view helpWord() noexcept { return "/?"; }
+
 void ensureStandardHandles() noexcept {
   // Nothing to do: a file this program opens never takes the place of a
   // missing standard handle, and writes to a missing one simply fail.
 }
+
+void holdClosedStandardHandles() noexcept {}
 
 void writeStandardOutput(const char* data, std::size_t size) noexcept {
   writeUnchecked(StandardOutput, data, size);

@@ -19,6 +19,20 @@ struct SignalState {
 };
 SignalState signalState;
 
+// What Windows gives a program that a console event ended: STATUS_CONTROL_C_EXIT.
+constexpr UINT EndedByConsole = 0xC000013A;
+
+// Ends the process at once, from the thread of a console event: the
+// program's own thread may be in the middle of anything.
+[[noreturn]] void endByConsole() {
+  ::TerminateProcess(::GetCurrentProcess(), EndedByConsole);
+  ::ExitProcess(EndedByConsole);  // not reached: TerminateProcess does not return for itself
+}
+
+// For a program that keeps no state of the console: every console event
+// ends it, the interrupt as well.
+BOOL WINAPI endOnEvent(DWORD) { endByConsole(); }
+
 // Runs in a thread of its own that the system starts for each console event.
 BOOL WINAPI onConsoleEvent(DWORD event) {
   switch (event) {
@@ -31,10 +45,11 @@ BOOL WINAPI onConsoleEvent(DWORD event) {
       return TRUE;
     default:
       // The console closed, the user logging off, the system shutting down:
-      // the console mode goes back, then the system ends the process as it
-      // does for these.
+      // as a hang-up on POSIX, the console modes go back and the process
+      // ends at once, with the status Windows gives a program its console
+      // ended (wine's own end would say 0).
       restoreTerminal();
-      return FALSE;
+      endByConsole();
   }
 }
 
@@ -71,6 +86,8 @@ void restoreSignalHandlers() noexcept {
   ::SetUnhandledExceptionFilter(signalState.savedFilter);
   ::SetErrorMode(signalState.savedErrorMode);
 }
+
+void endOnInterrupt() noexcept { ::SetConsoleCtrlHandler(endOnEvent, TRUE); }
 
 bool interruptPending() noexcept { return signalState.interrupt != 0; }
 

@@ -46,15 +46,22 @@ ReadSome readConsole(HANDLE console, std::span<std::uint8_t> buffer) {
     if (in.high != 0) wide[units++] = in.high;
     in.high = 0;
     DWORD got = 0;
-    if (!::ReadConsoleW(console, wide + units, static_cast<DWORD>(std::size(wide) - units), &got,
-                        nullptr))
-      return {0, static_cast<StreamError>(::GetLastError())};
+    ::SetLastError(ERROR_SUCCESS);
+    const BOOL read = ::ReadConsoleW(console, wide + units,
+                                     static_cast<DWORD>(std::size(wide) - units), &got, nullptr);
+    if (::GetLastError() == ERROR_OPERATION_ABORTED && got == 0) {
+      // Ctrl-C cut the read short on its way to the console handler, which
+      // ends the program or lets it go on: no end of the input, read again.
+      in.high = units != 0 ? wide[0] : 0;
+      continue;
+    }
+    if (!read) return {0, static_cast<StreamError>(::GetLastError())};
     if (got == 0) return {0, 0};
     const bool ended = in.lineStart && units == 0 && wide[0] == EndOfText;
     units += got;
     in.lineStart = wide[units - 1] == L'\n';
     if (ended) return {0, 0};
-    if (wide[units - 1] >= 0xD800 && wide[units - 1] <= 0xDBFF) in.high = wide[--units];
+    if (utf16::isFirstHalf(static_cast<char16_t>(wide[units - 1]))) in.high = wide[--units];
     const std::string utf8 = windows::toUtf8({wide, units});
     std::memcpy(in.bytes, utf8.data(), utf8.size());
     in.size = utf8.size();
@@ -137,7 +144,6 @@ void closeReading(int handle) noexcept { ::CloseHandle(windows::systemHandle(han
 
 // No file the program opens can take a standard handle's place here, and
 // there is no file-size signal.
-void holdClosedStandardHandles() noexcept {}
 void failWritesPastTheFileSizeLimit() noexcept {}
 
 const char* errorText(StreamError error) noexcept {

@@ -65,6 +65,15 @@ void setPending(wchar_t c) {
   consoleState.pendingNext = 0;
 }
 
+// Whether a key pressed in control key state `state` has Alt held without
+// Ctrl: Alt with a key, which types no character on a terminal either. Ctrl
+// and Alt together are AltGr, with which many layouts type @, { or €.
+bool altWithoutCtrl(DWORD state) {
+  const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+  const bool ctrl = (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) != 0;
+  return alt && !ctrl;
+}
+
 // Takes one key event: sets the bytes it stands for as pending, or none for
 // a key without a character. The console gives a character on the key-down
 // record, but that of Alt+numpad (and of a pasted character the keyboard
@@ -72,7 +81,9 @@ void setPending(wchar_t c) {
 void takeKey(const KEY_EVENT_RECORD& key) {
   const WORD code = key.wVirtualKeyCode;
   const wchar_t unit = key.uChar.UnicodeChar;
-  if (!key.bKeyDown && !(code == VK_MENU && unit != 0)) return;
+  const bool altReleased = !key.bKeyDown && code == VK_MENU && unit != 0;
+  if (!key.bKeyDown && !altReleased) return;
+  if (!altReleased && altWithoutCtrl(key.dwControlKeyState)) return;
   wchar_t c = 0;
   if (code == VK_ESCAPE) {
     c = 0x1B;  // wine gives Esc no character, a console gives 27: the key decides
@@ -80,7 +91,8 @@ void takeKey(const KEY_EVENT_RECORD& key) {
     c = 13;
   } else if (code == VK_BACK) {
     c = 8;
-  } else if (isCursorOrFunctionKey(code) || unit == 0 || (unit >= 0xD800 && unit <= 0xDFFF)) {
+  } else if (isCursorOrFunctionKey(code) || unit == 0 ||
+             utf16::isHalf(static_cast<char16_t>(unit))) {
     // A key without a character, or half of a character outside the BMP
     // (none of which code page 866 has).
     return;

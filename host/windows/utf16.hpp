@@ -1,38 +1,33 @@
-// The program's text is UTF-8, the system's is UTF-16: the one conversion
-// between them that the Windows host uses everywhere.
-//
-// Windows names may hold a lone surrogate, which no UTF-8 can say; such a
-// unit travels as the three bytes its code would have (ED A0 80 ... ED BF
-// BF), so that a name read from the system opens the same file when it comes
-// back. Shown, those bytes are no valid UTF-8, like any other stray byte.
+// The program's text is UTF-8, the system's is UTF-16: the conversions of
+// text/utf16.hpp on the system's units, wchar_t, as the Windows host uses
+// them everywhere. A lone surrogate, which Windows names may hold, travels
+// as its three bytes (the rule of text/utf16.hpp), so that a name read from
+// the system opens the same file when it comes back.
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "text/utf16.hpp"
+
 namespace host::windows {
 
-struct Utf16Piece {
-  std::size_t used;   // bytes of the input taken
-  std::size_t units;  // UTF-16 units written
-};
+using Utf16Piece = utf16::Piece;
 
-// Converts the whole characters at the front of `utf8` into `out` (room for
-// two units at least), as many as fit. A byte that begins no valid sequence
-// becomes U+FFFD (`invalid` is then set); an incomplete sequence at the very
-// end of `utf8` is left there, for the bytes that complete it.
-Utf16Piece toUtf16(std::string_view utf8, std::span<wchar_t> out, bool& invalid) noexcept;
+// The whole characters at the front of `utf8` into `out`, as many as fit
+// (utf16::toUtf16).
+inline Utf16Piece toUtf16(std::string_view utf8, std::span<wchar_t> out, bool& invalid) noexcept {
+  return utf16::toUtf16<wchar_t>(utf8, out, invalid);
+}
 
-// All of `utf8` as UTF-16, an incomplete sequence at its end invalid too.
-// False when any byte was invalid; `out` then has U+FFFD in its place.
-bool toUtf16(std::string_view utf8, std::wstring& out);
-std::wstring toUtf16(std::string_view utf8);
+// All of `utf8` as UTF-16. False when any byte was invalid; `out` then has
+// U+FFFD in its place.
+inline bool toUtf16(std::string_view utf8, std::wstring& out) { return utf16::toUtf16(utf8, out); }
+inline std::wstring toUtf16(std::string_view utf8) { return utf16::toUtf16<wchar_t>(utf8); }
 
-// `utf16` as UTF-8, a lone surrogate in its three bytes. False when there
-// was a lone surrogate.
-bool toUtf8(std::wstring_view utf16, std::string& out);
-std::string toUtf8(std::wstring_view utf16);
+// `units` as UTF-8. False when there was a lone surrogate.
+inline bool toUtf8(std::wstring_view units, std::string& out) { return utf16::toUtf8(units, out); }
+inline std::string toUtf8(std::wstring_view units) { return utf16::toUtf8(units); }
 
 }  // namespace host::windows

@@ -8,6 +8,9 @@
 set -eu
 source_dir=$1
 work=$2
+# The flags under test are the project's own: none from the environment
+# (dpkg-buildflags' -ffile-prefix-map would be refused too).
+unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
 rm -rf "$work"
 mkdir -p "$work/bin"
 

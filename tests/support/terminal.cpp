@@ -18,7 +18,7 @@
 #include <stdexcept>
 
 #include "tests/support/program.hpp"
-#include "utf8/utf8.hpp"
+#include "text/utf8.hpp"
 
 namespace support {
 
@@ -64,6 +64,7 @@ bool readExactly(int fd, void* data, std::size_t size) {
   ::setenv("TERM", "xterm-256color", 1);
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = {programPath()};
+  if (!options.command.empty()) argv = options.command;
   if (options.windows) {
     for (const auto& [name, value] : wineEnvironment(false))
       ::setenv(name.c_str(), value.c_str(), 1);
@@ -457,5 +458,11 @@ bool sameSettings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
+
+Session::Session(TerminalSession::Options o)
+    : terminal([&] {
+        o.directory = dir.path();
+        return std::move(o);
+      }()) {}
 
 }  // namespace support

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/children.hpp"
+#include "tests/support/program.hpp"
 
 namespace support {
 
@@ -43,6 +44,9 @@ class TerminalSession {
     // Windows: started by console_helper.exe with these options (see
     // tests/windows/console_helper.cpp); empty: started by wine directly.
     std::vector<std::string> helper;
+    // Started in place of the program (the path first): a program that
+    // itself starts the program, as a benchmark does.
+    std::vector<std::string> command;
     std::vector<std::pair<int, rlim_t>> limits;  // setrlimit before it starts
     // Sent to the terminal before the program starts, as output of the shell
     // that the terminal has not shown yet: past the first 4 KiB, and up to
@@ -161,5 +165,12 @@ class TerminalSession {
 
 // Two terminal settings are the same in every flag and control character.
 bool sameSettings(const termios& a, const termios& b);
+
+// The program on a terminal, started in a directory of its own.
+struct Session {
+  TempDir dir;
+  TerminalSession terminal;
+  explicit Session(TerminalSession::Options o = {});
+};
 
 }  // namespace support

@@ -5,13 +5,19 @@
 //   --code-page N     sets the console's input and output code page first
 //   --break-when FILE sends Ctrl-Break to the console once FILE exists
 //   --close-when FILE tells the program its console is closing once FILE exists
+//   --event-when FILE N  sends console event N (0 Ctrl-C, 1 Ctrl-Break, 2 the
+//                     console closing, 5 logging off, 6 shutting down) to the
+//                     program alone once FILE exists
 //   --divide-when FILE makes the program divide by zero once FILE exists
 //   --keys-when FILE KEYS  puts KEYS into the console's input once FILE exists,
 //                     as key records: each character a key pressed and let go,
-//                     but \e the Esc key, \r Enter, \z Ctrl-Z, and \aXXXX the
-//                     character U+XXXX typed with Alt and the numeric keypad
+//                     but \e the Esc key, \r Enter, \z Ctrl-Z, \aXXXX the
+//                     character U+XXXX typed with Alt and the numeric keypad,
+//                     and \mC, \MC, \gC character C with the left Alt, the
+//                     right Alt, AltGr (right Alt and left Ctrl) held
 //   --modes FILE      writes the console modes before and after the program
 //   --run COMMAND     runs the command line COMMAND in place of PROGRAM
+//   --status FILE     writes the program's exit code into FILE, in hexadecimal
 // then PROGRAM [ARGUMENTS]. Ends with the program's exit code.
 #include <windows.h>
 
@@ -33,7 +39,10 @@ struct Options {
   const wchar_t* breakWhen = nullptr;
   const wchar_t* closeWhen = nullptr;
   const wchar_t* divideWhen = nullptr;
+  const wchar_t* eventWhen = nullptr;
+  DWORD event = 0;
   const wchar_t* modes = nullptr;
+  const wchar_t* status = nullptr;
   std::wstring commandLine;
 };
 
@@ -80,14 +89,19 @@ void divideByZeroIn(HANDLE process) {
 // does: a thread of the process that runs its console control routine.
 // Wine's GenerateConsoleCtrlEvent sends Ctrl-C only, so Ctrl-Break and the
 // closing of the console come this way there.
-void sendEvent(HANDLE process, DWORD event) {
-  if (event == CTRL_BREAK_EVENT && ::GenerateConsoleCtrlEvent(event, 0)) return;
+// Delivers console event `event` to `process` alone.
+void sendEventTo(HANDLE process, DWORD event) {
   const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
   if (routine == nullptr) return;
   const HANDLE thread = ::CreateRemoteThread(
       process, nullptr, 0, routine, reinterpret_cast<void*>(std::uintptr_t{event}), 0, nullptr);
   if (thread != nullptr) ::CloseHandle(thread);
+}
+
+void sendEvent(HANDLE process, DWORD event) {
+  if (event == CTRL_BREAK_EVENT && ::GenerateConsoleCtrlEvent(event, 0)) return;
+  sendEventTo(process, event);
 }
 
 INPUT_RECORD keyRecord(bool down, WORD key, wchar_t c, DWORD state) {
@@ -118,6 +132,14 @@ std::vector<INPUT_RECORD> keyRecords(const std::wstring& keys) {
       press(VK_RETURN, L'\r');
     } else if (c == L'\\' && next == L'z') {
       press('Z', 0x1A, LEFT_CTRL_PRESSED);
+    } else if (c == L'\\' && (next == L'm' || next == L'M' || next == L'g') &&
+               i + 2 < keys.size()) {
+      const DWORD held = next == L'm'   ? LEFT_ALT_PRESSED
+                         : next == L'M' ? RIGHT_ALT_PRESSED
+                                        : RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+      const wchar_t typed = keys[i + 2];
+      press(static_cast<WORD>(::VkKeyScanW(typed) & 0xFF), typed, held);
+      ++i;
     } else if (c == L'\\' && next == L'a' && i + 5 < keys.size()) {
       // Alt held while the code is typed in decimal on the keypad: the
       // character comes with Alt let go.
@@ -172,6 +194,11 @@ int wmain(int argc, wchar_t** argv) {
     if (option == L"--close-when") o.closeWhen = argv[i + 1];
     if (option == L"--divide-when") o.divideWhen = argv[i + 1];
     if (option == L"--modes") o.modes = argv[i + 1];
+    if (option == L"--status") o.status = argv[i + 1];
+    if (option == L"--event-when" && i + 2 < argc) {
+      o.eventWhen = argv[i + 1];
+      o.event = static_cast<DWORD>(std::wcstol(argv[++i + 1], nullptr, 10));
+    }
   }
   if (i >= argc) return 120;
   for (; i < argc; ++i) o.commandLine += L"\"" + std::wstring(argv[i]) + L"\" ";
@@ -195,19 +222,21 @@ int wmain(int argc, wchar_t** argv) {
   // Each trigger acts once, when its file appears, until the program ends.
   struct Trigger {
     const wchar_t* file;
-    void (*act)(HANDLE process);
+    void (*act)(HANDLE process, DWORD event);
+    DWORD event;
   };
   Trigger triggers[] = {
-      {o.breakWhen, [](HANDLE p) { sendEvent(p, CTRL_BREAK_EVENT); }},
-      {o.closeWhen, [](HANDLE p) { sendEvent(p, CTRL_CLOSE_EVENT); }},
-      {o.divideWhen, divideByZeroIn},
-      {o.keysWhen, nullptr},
+      {o.breakWhen, sendEvent, CTRL_BREAK_EVENT},
+      {o.closeWhen, sendEvent, CTRL_CLOSE_EVENT},
+      {o.eventWhen, sendEventTo, o.event},
+      {o.divideWhen, [](HANDLE p, DWORD) { divideByZeroIn(p); }, 0},
+      {o.keysWhen, nullptr, 0},
   };
   while (::WaitForSingleObject(child.hProcess, 10) == WAIT_TIMEOUT) {
     for (Trigger& t : triggers) {
       if (t.file == nullptr || ::GetFileAttributesW(t.file) == INVALID_FILE_ATTRIBUTES) continue;
       if (t.act != nullptr) {
-        t.act(child.hProcess);
+        t.act(child.hProcess, t.event);
       } else {
         writeKeys(in, o.keys);
       }
@@ -217,5 +246,10 @@ int wmain(int argc, wchar_t** argv) {
   DWORD code = 0;
   ::GetExitCodeProcess(child.hProcess, &code);
   if (o.modes != nullptr) writeText(o.modes, before + modes(in, out));
+  if (o.status != nullptr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%lx", code);
+    writeText(o.status, text);
+  }
   return static_cast<int>(code);
 }

@@ -1,6 +1,6 @@
 // UTF-8 both ways, on characters and bytes alone: no locale, no system call.
 // The one place that knows what a valid UTF-8 character is and how a
-// character set named UTF-8 is spelled.
+// character set named UTF-8 is spelled (UTF-16 is beside it, in utf16.hpp).
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,9 @@
 #include <string_view>
 
 namespace utf8 {
+
+// The character that stands in for bytes that make no character.
+inline constexpr char32_t Replacement = 0xFFFD;
 
 // Appends the UTF-8 bytes of `c` (at most U+10FFFF) to `out`: one to four.
 inline void append(std::string& out, char32_t c) {
