@@ -28,9 +28,11 @@ TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-li
 CROSS_TRIPLES := $(shell awk '!/^\#/ && NF { print $$2 }' tests/cross/architectures)
 CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user googletest
 TEST_PACKAGES += $(CROSS_PACKAGES)
+# The package tests build the Debian packages, and a program with the library.
+TEST_PACKAGES += debhelper pkgconf
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file git
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
 
 # The jobs of the builds and the tests: make's own -j when given one
 # (`make -j8 test`), else JOBS. (GNU make 4.3 shows -j in MAKEFLAGS only
@@ -84,13 +86,25 @@ install: build
 uninstall:
 	cmake -DMANIFEST=$(RELEASE_DIR)/install_manifest.txt -P cmake/Uninstall.cmake
 
-# The package's time stamps are those of the last commit unless
-# SOURCE_DATE_EPOCH is given; taken here, once the packages that tell it
-# (git, dpkg-dev) are there.
-package: build
+# The Debian packages, built from debian/ as a distribution builds them
+# (dpkg-buildpackage, without the tests), in a copy of the source under
+# build/package: build/sampler_VERSION_ARCH.deb and
+# build/libsampler-numeric-dev_VERSION_ARCH.deb. Their time stamps are those
+# of the latest entry of debian/changelog unless SOURCE_DATE_EPOCH is given.
+# Their flags are dpkg-buildflags' own, worked out in the copy: the caller's
+# CFLAGS, CXXFLAGS, CPPFLAGS and LDFLAGS are for the other builds (as
+# `eval "$(dpkg-buildflags --export=sh)"` sets them, with prefix maps that
+# name this tree, not the copy), and debhelper would keep them. Flags meant
+# for the packages go as Debian takes them: DEB_CXXFLAGS_APPEND and the like.
+PACKAGE_DIR := $(RELEASE_DIR)/package
+package:
 	@./tools/ensure-packages $(PACKAGE_PACKAGES)
-	cd $(RELEASE_DIR) && SOURCE_DATE_EPOCH=$$(../tools/source-date-epoch ..) && \
-	export SOURCE_DATE_EPOCH && umask 0022 && cpack  # the archive members' modes come from umask
+	rm -rf $(PACKAGE_DIR) && mkdir -p $(PACKAGE_DIR)/source
+	tar -cf - --exclude=./build --exclude=./.git --exclude='./obj-*' . | tar -C $(PACKAGE_DIR)/source -xf -
+	cd $(PACKAGE_DIR)/source && $(as_from_shell) -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS \
+	  DEB_BUILD_OPTIONS="nocheck parallel=$(jobs)" dpkg-buildpackage -us -uc -b -Pnocheck
+	rm -f $(RELEASE_DIR)/*.deb
+	cp $(PACKAGE_DIR)/sampler_*.deb $(PACKAGE_DIR)/libsampler-numeric-dev_*.deb $(RELEASE_DIR)/
 
 clean:
 	rm -rf build

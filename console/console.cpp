@@ -67,8 +67,16 @@ void Console::testBreak() {
   breaking_ = true;
   device_.clearBreak();
   device_.discardInput();
-  static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
-  show(Caret);
+  if (device_.outputStopped()) {
+    // A terminal that has stopped reading (a frozen window, a stalled link)
+    // would hold the echo, and the end after it, for good: the break ends
+    // as a signal does, the device put back at once, what is queued for it
+    // dropped so that the end of paste mode reaches it.
+    abandon();
+  } else {
+    static constexpr std::uint8_t Caret[] = {'^', 'C', 13, 10};
+    show(Caret);
+  }
   onBreak_();
   breaking_ = false;  // the action came back (only a test's does): the break is over
 }
@@ -93,6 +101,10 @@ void Console::readEditedLine() {
   using Clock = std::chrono::steady_clock;
   LineEditor editor;
   KeyDecoder decoder(device_.eraseCharacter(), encoding_);
+  // The keys typed before the wait began (while the file was written) came
+  // apart from each other, however close they lie now: an Esc among them is
+  // the Esc key, whatever follows it.
+  std::size_t typedAhead = device_.typedAhead();
   // When the wait for the rest of a key (after Esc, inside a sequence or a
   // character) or of a paste ends: counted from the byte that began it, so
   // that the wake-ups of a resize or a signal do not put it off.
@@ -104,17 +116,25 @@ void Console::readEditedLine() {
       wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
     std::uint8_t byte = 0;
-    std::optional<Key> key;
-    const Input in = device_.read(byte, wait);
+    Keys keys;
+    // The wait after a lone Esc that has run out while the program was busy
+    // (drawing after a resize) is over: a byte that came after it is a key
+    // of its own, not the rest of an Alt key. The rest of a sequence, a
+    // character or a paste is still looked for: it was sent with its start.
+    const bool escapeOver = wait == 0 && decoder.afterEscape();
+    const Input in = escapeOver ? Input::Timeout : device_.read(byte, wait);
     switch (in) {
-      case Input::Byte: key = decoder.feed(byte); break;
-      case Input::Timeout:
-        key = decoder.expire();
-        // A paste comes in one burst: a pause ends one whose end marker was lost.
-        if (!key && editor.pasting()) key = key::PasteEnd;
+      case Input::Byte:
+        keys = decoder.feed(byte, typedAhead > 0);
+        if (typedAhead > 0) --typedAhead;
         break;
-      case Input::End: key = key::Enter; break;  // nobody can press Enter any more
-      case Input::Interrupt: break;              // the break test below finds it
+      case Input::Timeout:
+        keys = decoder.expire();
+        // A paste comes in one burst: a pause ends one whose end marker was lost.
+        if (keys.empty() && editor.pasting()) keys.push(key::PasteEnd);
+        break;
+      case Input::End: keys.push(key::Enter); break;  // nobody can press Enter any more
+      case Input::Interrupt: break;                   // the break test below finds it
       case Input::Resized:
       case Input::Continued:
         try {
@@ -127,10 +147,11 @@ void Console::readEditedLine() {
         break;
     }
     bool done = false;
-    if (key) {
-      const LineEditor::Step step = editor.apply(*key);
+    for (const Key k : keys) {
+      const LineEditor::Step step = editor.apply(k);
       show(step.echo);
       done = step.done;
+      if (done || failed_ != 0) break;
     }
     if (in == Input::Byte || in == Input::Timeout) {
       const int ms = decoder.waitMs() >= 0 ? decoder.waitMs() : editor.pasting() ? PasteGapMs : -1;
@@ -157,6 +178,12 @@ void Console::close() {
   show({buffer_.data(), buffered_});
   buffered_ = 0;
   device_.restore();
+}
+
+void Console::abandon() {
+  if (closed_) return;
+  closed_ = true;
+  device_.restoreAtEnd();
 }
 
 // ============================================================================
@@ -201,6 +228,10 @@ host::IoResult readLine() { return program.active->readLine(); }
 
 void close() {
   if (Console* const console = program.active) console->close();
+}
+
+void abandon() {
+  if (Console* const console = program.active) console->abandon();
 }
 
 }  // namespace console

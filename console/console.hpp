@@ -63,9 +63,15 @@ class Console {
   host::IoResult readLine();
 
   // Shows any pending output and puts the device back; the console takes no
-  // more output afterwards. Safe in a signal handler; a second call does
+  // more output afterwards. A second call, or one after abandon, does
   // nothing.
   void close();
+
+  // As close, for an end of the program from a signal handler (and for a
+  // break on a device that takes no more output): the device is put back at
+  // once, the pending output dropped; nothing goes through the screen,
+  // nothing is allocated, nothing waits on the device.
+  void abandon();
 
  private:
   void show(std::span<const std::uint8_t> bytes);
@@ -104,7 +110,11 @@ void writeText(std::span<const std::uint8_t> text);
 host::IoResult writeLineEnd();
 host::IoResult readLine();
 
-// Closes the program's console, if there is one. Safe in a signal handler.
+// Closes the program's console, if there is one.
 void close();
+
+// Abandons the program's console, if there is one (see Console::abandon).
+// Safe in a signal handler.
+void abandon();
 
 }  // namespace console

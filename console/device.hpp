@@ -3,6 +3,7 @@
 // standard streams (console/devices.hpp); tests script their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -42,6 +43,9 @@ class Device {
   // Throws away the keys typed but not yet read.
   virtual void discardInput() = 0;
 
+  // How many bytes were typed and are not read yet; 0 where it cannot be told.
+  virtual std::size_t typedAhead() { return 0; }
+
   // The screen's size now.
   virtual DeviceSize size() = 0;
 
@@ -66,6 +70,13 @@ class Device {
 
   // Puts the device back as it was found. Must be safe in a signal handler.
   virtual void restore() = 0;
+
+  // As restore, for an end of the program from a signal handler: nothing
+  // waits on the device, and what it has not shown yet may be dropped.
+  virtual void restoreAtEnd() { restore(); }
+
+  // The device takes no more output now (a terminal that stopped reading).
+  virtual bool outputStopped() { return false; }
 };
 
 }  // namespace console

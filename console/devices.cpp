@@ -30,6 +30,8 @@ Input TerminalDevice::read(std::uint8_t& byte, int timeoutMs) {
 
 void TerminalDevice::discardInput() { host::discardInput(); }
 
+std::size_t TerminalDevice::typedAhead() { return host::typedAhead(); }
+
 DeviceSize TerminalDevice::size() {
   const host::TerminalSize s = host::terminalSize();
   return {s.columns, s.rows};
@@ -48,6 +50,10 @@ bool TerminalDevice::breakPending() { return host::interruptPending(); }
 void TerminalDevice::clearBreak() { host::clearInterrupt(); }
 
 void TerminalDevice::restore() { host::restoreTerminal(); }
+
+void TerminalDevice::restoreAtEnd() { host::endTerminal(); }
+
+bool TerminalDevice::outputStopped() { return host::terminalStopped(); }
 
 void HeadlessDevice::write(std::string_view bytes) {
   host::writeStandardError(bytes.data(), bytes.size());

@@ -14,6 +14,7 @@ class TerminalDevice final : public Device {
   void write(std::string_view bytes) override;
   Input read(std::uint8_t& byte, int timeoutMs) override;
   void discardInput() override;
+  std::size_t typedAhead() override;
   DeviceSize size() override;
   void clear() override;
   bool plain() const override;
@@ -22,6 +23,8 @@ class TerminalDevice final : public Device {
   bool breakPending() override;
   void clearBreak() override;
   void restore() override;
+  void restoreAtEnd() override;
+  bool outputStopped() override;
 };
 
 // No terminal: plain lines to standard error, lines from standard input.

@@ -40,7 +40,10 @@ class Screen {
   // Takes a new size (each brought into 1 ... MaxSize), as a terminal that
   // reflows does: a line that wrapped at the old right edge wraps again at
   // the new one, the cursor keeps its place in its line, and when the lines
-  // no longer fit the top ones go so that the cursor stays on the screen.
+  // no longer fit the top ones go above the window so that the cursor stays
+  // on the screen. A taller window brings back the rows above it (those
+  // that a resize or scrolling put there, as many as the tallest window
+  // had), as a terminal brings back its scrolled lines.
   // The same size changes nothing. Throws std::bad_alloc, changing nothing,
   // when there is no memory for the new rows.
   void resize(int columns, int rows);
@@ -74,7 +77,8 @@ class Screen {
   int column_ = 0;  // cursor
   int row_ = 0;
   std::vector<Row> drawn_;    // from top_ on: the rows from the top down to the last one written
-  std::size_t top_ = 0;       // rows of drawn_ scrolled off the top, given back in a while
+  std::size_t top_ = 0;       // rows of drawn_ above the window: scrolled off its top
+  std::size_t tallest_;       // the most rows the window had: at most as many are kept above it
   bool justWrapped_ = false;  // the last byte wrapped the cursor to a new row
 };
 

@@ -224,10 +224,12 @@ LineRecord decimalLine(std::string_view line) {
 }  // namespace
 
 std::string_view trimmed(std::string_view line) {
-  // The CR of a CR LF line end may stand among the blanks after the value.
-  const auto trailing = [](char c) { return isBlank(c) || c == '\r'; };
   while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && trailing(line.back())) line.remove_suffix(1);
+  while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+  // One CR, that of a CR LF line end, may stand among the blanks after the
+  // value; a second is part of the line.
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
   return line;
 }
 

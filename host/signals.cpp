@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -23,8 +26,8 @@ struct SavedHandler {
 };
 
 // Every signal whose default action ends the process, beside the stop,
-// continue and resize signals. The ones not handled otherwise put the
-// terminal back and then end the process as the signal would.
+// continue and resize signals and the one the end of the parent sends. The ones not handled
+// otherwise put the terminal back and then end the process as the signal would.
 constexpr int HandledSignals[] = {
     SIGINT,    SIGFPE,  SIGXFSZ,  SIGPIPE, SIGTERM, SIGHUP,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,
     SIGBUS,    SIGSEGV, SIGUSR1,  SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSYS,  SIGIO,
@@ -34,7 +37,7 @@ constexpr int HandledSignals[] = {
 #ifdef SIGPWR
     SIGPWR,
 #endif
-    SIGTSTP,   SIGCONT, SIGWINCH,
+    SIGTSTP,   SIGCONT, SIGWINCH, SIGURG,
 };
 constexpr std::size_t HandledCount = std::size(HandledSignals);
 
@@ -89,6 +92,10 @@ void onResize(int) {
   wake();
 }
 
+// The program's parent has ended (PR_SET_PDEATHSIG): a wait on the terminal
+// looks again whether the terminal can now be taken away.
+void onParentEnd(int) { wake(); }
+
 void onDivideFault(int) {
   if (signalState.handlers.onDivideFault != nullptr) signalState.handlers.onDivideFault();
   ::_exit(200);  // not reached: the fault handler ends the process
@@ -97,7 +104,7 @@ void onDivideFault(int) {
 // The shell sees the status of the signal and a core is dumped where the
 // signal dumps one: a fault re-raised here ends the process as the fault would.
 void onEnd(int signal) {
-  restoreTerminal();
+  endTerminal();
   raiseDefault(signal);
 }
 
@@ -150,6 +157,11 @@ void installSignalHandlers(FaultHandler onDivideFaultHandler) noexcept {
         break;
       case SIGCONT: setHandler(h.signal, onContinue); break;
       case SIGWINCH: setHandler(h.signal, onResize); break;
+      case SIGURG: setHandler(h.signal, onParentEnd);
+#ifdef __linux__
+        ::prctl(PR_SET_PDEATHSIG, SIGURG);
+#endif
+        break;
       default:  // an ending signal; an ignored one (nohup) stays ignored
         if (!wasIgnored(h)) setHandler(h.signal, onEnd);
         break;
@@ -167,6 +179,9 @@ void endJobControl() noexcept {
 
 void restoreSignalHandlers() noexcept {
   if (!signalState.handlers.restore()) return;
+#ifdef __linux__
+  ::prctl(PR_SET_PDEATHSIG, 0);
+#endif
   for (const auto& h : signalState.saved) ::sigaction(h.signal, &h.action, nullptr);
 }
 

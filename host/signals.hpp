@@ -18,7 +18,9 @@ using FaultHandler = void (*)();
 //   the signal: the same status, a core where the signal dumps one;
 // - SIGTSTP puts the terminal settings back while the process is stopped,
 //   SIGCONT takes raw mode again and leaves a continue to take (below);
-// - SIGWINCH leaves a resize to take (below).
+// - SIGWINCH leaves a resize to take (below);
+// - SIGURG, which the end of the parent process sends, wakes a terminal read
+//   (its wait looks again whether the terminal can be taken away).
 // A signal ignored at start-up (nohup, a job started in the background)
 // stays ignored, SIGXFSZ and SIGPIPE aside. Call once; a second call does
 // nothing.
@@ -46,8 +48,8 @@ void restoreSignalHandlers() noexcept;
 bool interruptPending() noexcept;
 void clearInterrupt() noexcept;
 
-// The descriptor that becomes readable when an interrupt, a resize or a
-// continue arrives (-1 before installSignalHandlers), and the call that
+// The descriptor that becomes readable when an interrupt, a resize, a
+// continue or the end of the parent arrives (-1 before installSignalHandlers), and the call that
 // empties it. For host use: reads from the terminal wait on it.
 int interruptWakeDescriptor() noexcept;
 void drainWake() noexcept;

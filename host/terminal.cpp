@@ -3,13 +3,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "host/open.hpp"
@@ -50,8 +56,9 @@ bool plainByName(const char* term) {
 }
 
 // How often a wait on the terminal looks whether it is still the
-// program's: another reader (the shell, once it has taken the terminal
-// back) may take every byte that would have told.
+// program's, where it can be taken away untold (see Owner):
+// another reader (the shell, once it has taken the terminal back) may take
+// every byte that would have told.
 constexpr int OwnerCheckMs = 250;
 
 // Milliseconds on the monotonic clock.
@@ -61,20 +68,123 @@ long long nowMs() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
+// The parent of process `pid`, from /proc; -1 when it cannot be told.
+pid_t parentOf(pid_t pid) {
+  char path[32];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char stat[512];  // "pid (name) state ppid ...": the name is at most 64 bytes
+  const ssize_t n = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  stat[n] = '\0';
+  const char* end = std::strrchr(stat, ')');
+  int parent = -1;
+  if (end == nullptr || std::sscanf(end + 1, " %*c %d", &parent) != 1) return -1;
+  return parent;
+}
+
+// A descriptor that becomes readable when process `pid` ends; -1 where the
+// host cannot give one.
+int endOf(pid_t pid) {
+#if defined(__linux__) && defined(SYS_pidfd_open)
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Whether a shell can take the terminal from the program without the
+// program being told (by a hang-up, a stop or a continue), and what wakes
+// the wait when that may change. Only while its process group may be
+// orphaned, with no process of the session outside the group waiting for
+// it, as after `sh -c "sampler &"` has ended, can it be taken untold. The
+// program's ancestors tell: while one of them in the program's group has
+// its parent in another group of the session (a shell with job control,
+// which takes the terminal back only once the job has ended or stopped),
+// the terminal stays the program's; a session leader's too. That holds
+// until one of those ancestors ends: the parent's end wakes the wait
+// (SIGURG), the end of one further up (a subshell's script, as in
+// `(sampler; ...) &`) through `ends`.
+constexpr std::size_t WatchedAncestors = 8;
+
+struct Owner {
+  Owner() = default;
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  ~Owner() {
+    for (std::size_t i = 0; i < count; ++i) ::close(ends[i]);
+  }
+
+  bool mayBeTakenAway = true;  // look every OwnerCheckMs
+  // Readable when an ancestor further up than the parent ends: `count` of them.
+  std::array<int, WatchedAncestors> ends{};
+  std::size_t count = 0;
+};
+
+void lookAtOwner(Owner& owner) {
+  const pid_t self = ::getpid(), group = ::getpgrp(), session = ::getsid(0);
+  if (self == session) {
+    owner.mayBeTakenAway = false;
+    return;
+  }
+  pid_t parent = ::getppid();
+  for (int depth = 0; depth < 64 && parent > 1; ++depth) {
+    const pid_t parentGroup = ::getpgid(parent);
+    if (parentGroup < 0 || ::getsid(parent) != session) return;
+    if (parentGroup != group) {
+      owner.mayBeTakenAway = false;
+      return;
+    }
+    if (depth > 0) {  // an ancestor whose end the program is not told of
+      const int end = owner.count < owner.ends.size() ? endOf(parent) : -1;
+      if (end < 0) return;  // cannot be watched: looked at every OwnerCheckMs
+      owner.ends[owner.count++] = end;
+    }
+    parent = parentOf(parent);
+  }
+}
+
 // Reads one byte from `fd`; see readTerminal. `terminal`: resizes and
 // continues are reported too, and the terminal is non-blocking. A read that
 // fails (EIO: the terminal hung up, or it belongs to another session or
 // process group now) ends the input.
+//
+// The wait sleeps until something happens: a byte, a hang-up, a signal
+// through the wake-up pipe (an interrupt, a resize, a continue, the end of
+// the program's parent). The terminal is read before each wait, so that a
+// wait begun in the background (continued there) stops the program or ends
+// the input; an ancestor's end wakes it too (see Owner); and only where the
+// terminal can be taken away untold is it read every OwnerCheckMs too.
 ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
   const long long deadline = timeoutMs >= 0 ? nowMs() + timeoutMs : -1;
   for (;;) {
     if (interruptPending()) return ReadResult::Interrupt;
     if (terminal && takeResize()) return ReadResult::Resized;
     if (terminal && takeContinue()) return ReadResult::Continued;
+    if (terminal) {
+      // With nothing typed the read says EAGAIN in the foreground, and fails
+      // (or stops the program, SIGTTIN) once the terminal is taken away.
+      const ssize_t n = ::read(fd, &byte, 1);
+      if (n == 1) return ReadResult::Byte;
+      if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return ReadResult::EndOfInput;
+      if (n < 0 && errno == EINTR) continue;
+    }
     long long wait = deadline >= 0 ? std::max(deadline - nowMs(), 0LL) : -1;
-    if (terminal && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {interruptWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, static_cast<int>(wait));
+    Owner owner;
+    if (terminal) lookAtOwner(owner);
+    if (terminal && owner.mayBeTakenAway && (wait < 0 || wait > OwnerCheckMs)) wait = OwnerCheckMs;
+    // A descriptor of -1 (no wake-up pipe yet) is passed over by poll.
+    std::array<pollfd, 2 + WatchedAncestors> fds{};
+    fds[0] = {fd, POLLIN, 0};
+    fds[1] = {interruptWakeDescriptor(), POLLIN, 0};
+    std::size_t watched = 2;
+    if (!owner.mayBeTakenAway) {
+      for (std::size_t i = 0; i < owner.count; ++i) fds[watched++] = {owner.ends[i], POLLIN, 0};
+    }
+    const int ready = ::poll(fds.data(), watched, static_cast<int>(wait));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return ReadResult::EndOfInput;
     if (ready > 0 && fds[1].revents != 0) {  // a signal came: reported at the top
@@ -82,10 +192,8 @@ ReadResult readByte(int fd, std::uint8_t& byte, int timeoutMs, bool terminal) {
       continue;
     }
     if (ready > 0 && (fds[0].revents & POLLNVAL)) return ReadResult::EndOfInput;
-    // Input, or for the terminal a look whether it is still the program's:
-    // with nothing typed the read says EAGAIN in the foreground, and fails
-    // (or stops the program, SIGTTIN) once the terminal is taken away.
-    if (ready > 0 || terminal) {
+    if (ready > 0 && terminal) continue;  // read at the top
+    if (ready > 0) {
       const ssize_t n = ::read(fd, &byte, 1);
       if (n == 1) return ReadResult::Byte;
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return ReadResult::EndOfInput;
@@ -108,6 +216,16 @@ void sendWithoutWaiting(int fd, std::string_view bytes) {
   do {
     n = ::write(fd, bytes.data(), bytes.size());
   } while (n < 0 && errno == EINTR);
+}
+
+// The terminal takes no more output now: its queue is full.
+bool stoppedReading(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&room, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  return ready == 0;
 }
 
 // The raw settings made from `t`, the settings of the terminal as it was.
@@ -213,7 +331,10 @@ void setPasteMode(bool on) noexcept {
   if (!on) modes.paste = 0;
 }
 
-void restoreTerminal() noexcept {
+namespace {
+
+// See restoreTerminal; `ending`: see endTerminal.
+void putBack(bool ending) {
   if (rawMode.fd < 0) return;
   // With SIGTTOU held back the settings can be put back even when the
   // terminal has been taken away (the program in the background, its group
@@ -225,9 +346,18 @@ void restoreTerminal() noexcept {
   // The settings first: TCSANOW waits for no output, while a terminal that
   // has stopped reading takes no more bytes.
   ::tcsetattr(rawMode.fd, TCSANOW, &rawMode.saved);
+  if (ending && stoppedReading(rawMode.fd)) ::tcflush(rawMode.fd, TCOFLUSH);
   if (modes.paste) sendWithoutWaiting(rawMode.fd, PasteOff);
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+}  // namespace
+
+void restoreTerminal() noexcept { putBack(false); }
+
+void endTerminal() noexcept { putBack(true); }
+
+bool terminalStopped() noexcept { return rawMode.fd >= 0 && stoppedReading(rawMode.fd); }
 
 void resumeRawMode() noexcept {
   if (rawMode.fd < 0) return;
@@ -262,6 +392,12 @@ TerminalSize terminalSize() noexcept {
 
 void discardInput() noexcept {
   if (rawMode.fd >= 0) ::tcflush(rawMode.fd, TCIFLUSH);
+}
+
+std::size_t typedAhead() noexcept {
+  int queued = 0;
+  if (rawMode.fd < 0 || ::ioctl(rawMode.fd, FIONREAD, &queued) < 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
 }
 
 bool writeTerminal(std::string_view bytes) noexcept {

@@ -44,6 +44,16 @@ void setPasteMode(bool on) noexcept;
 // done about a failure at that point.
 void restoreTerminal() noexcept;
 
+// Puts the terminal back for the end of the program, as restoreTerminal,
+// from a signal handler: when the terminal has stopped reading (a frozen
+// window, a stalled link), what is still queued for it is discarded first,
+// so that the end of bracketed paste, and a report written after this, do
+// reach it. Nothing waits on the terminal.
+void endTerminal() noexcept;
+
+// Whether the terminal takes no more output now: it has stopped reading.
+bool terminalStopped() noexcept;
+
 // Takes raw mode again, after a stop and continue. Settings changed while
 // the program was stopped (stty) become the ones restoreTerminal puts back.
 // Safe in a signal handler.
@@ -59,6 +69,10 @@ TerminalSize terminalSize(int handle) noexcept;
 
 // Throws away the bytes typed but not yet read.
 void discardInput() noexcept;
+
+// How many bytes were typed and are not read yet (0 where the host cannot
+// tell: its keys come one by one).
+std::size_t typedAhead() noexcept;
 
 // Writes all of `bytes` to the terminal; retries on EINTR. False on an error
 // or when the terminal stops taking bytes.

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "numeric/six_byte_real.hpp"
+#include "six_byte_real.hpp"  // beside this header, here and where it is installed
 
 namespace numeric {
 

@@ -18,7 +18,11 @@ struct TerminationState {
 };
 TerminationState termination;
 
-[[noreturn]] void onDivideFault() { terminate(200, termination.divideFault); }
+[[noreturn]] void end(std::uint16_t exitCode, std::optional<ErrorLocation> location,
+                      bool inHandler);
+
+// From the signal handler: the console is abandoned, not closed.
+[[noreturn]] void onDivideFault() { end(200, termination.divideFault, true); }
 
 // Writes `value` as `digits` digits of base `base`, capital letters, leading zeros.
 char* putDigits(char* p, unsigned value, unsigned base, int digits) {
@@ -56,7 +60,12 @@ std::size_t formatReport(std::uint16_t exitCode, ErrorLocation location,
   return static_cast<std::size_t>(p - out.data());
 }
 
-void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
+namespace {
+
+// See terminate; `inHandler`: called from a signal handler, where the
+// console is put back at once (console::abandon): nothing allocated, no
+// write that waits on a terminal that stopped reading.
+void end(std::uint16_t exitCode, std::optional<ErrorLocation> location, bool inHandler) {
   // A second way in while ending (a fault in the console, a signal) ends at
   // once with what was stored first.
   if (termination.ending) host::exitProcess(termination.exitCode & 0xFF);
@@ -65,7 +74,11 @@ void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
   termination.location = location;
 
   host::endJobControl();
-  console::close();
+  if (inHandler) {
+    console::abandon();
+  } else {
+    console::close();
+  }
   host::restoreSignalHandlers();
   if (termination.location) {
     char line[ReportSize];
@@ -73,6 +86,12 @@ void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
                               formatReport(termination.exitCode, *termination.location, line));
   }
   host::exitProcess(termination.exitCode & 0xFF);
+}
+
+}  // namespace
+
+void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location) {
+  end(exitCode, location, false);
 }
 
 void terminateOnBreak() { terminate(BreakExitCode, std::nullopt); }

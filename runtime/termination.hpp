@@ -33,7 +33,8 @@ void check(host::IoResult ioResult, ErrorLocation location);
 // Ends the program: closes the console (pending output shown, terminal
 // settings back), puts back the saved handlers, writes the report line to
 // standard output when there is a location, and ends the process with the low
-// byte of `exitCode`. Safe in a signal handler.
+// byte of `exitCode`. Not for a signal handler: a divide fault ends the
+// same way, with the console put back at once (console::abandon).
 [[noreturn]] void terminate(std::uint16_t exitCode, std::optional<ErrorLocation> location);
 
 // The end after a break: exit code 255, no report.

@@ -19,13 +19,13 @@ set(unit_dir ${CMAKE_CURRENT_LIST_DIR})
 sampler_add_test(numeric_test
                  SOURCES ${unit_dir}/numeric_test.cpp ${unit_dir}/decimal_test.cpp
                          ${unit_dir}/fast_paths_test.cpp ${unit_dir}/uint128_test.cpp
-                 LIBS numeric mpfr_oracle)
+                 LIBS sampler_numeric mpfr_oracle)
 # It includes the number type's internal headers, which need its flags.
-numeric_ieee_doubles(numeric_test)
-sampler_add_test(text_test SOURCES ${unit_dir}/text_test.cpp LIBS text)
-sampler_add_test(host_test SOURCES ${unit_dir}/host_test.cpp LIBS host)
+sampler_ieee_doubles(numeric_test)
+sampler_add_test(text_test SOURCES ${unit_dir}/text_test.cpp LIBS sampler_text)
+sampler_add_test(host_test SOURCES ${unit_dir}/host_test.cpp LIBS sampler_host)
 sampler_add_test(console_test SOURCES ${unit_dir}/console_test.cpp ${unit_dir}/screen_fuzz.cpp
-                 LIBS console)
+                 LIBS sampler_console)
 # The C library loads its character set conversions (iconv's gconv modules)
 # at run time, from files of the machine's own architecture: this machine
 # has them for itself alone, so a statically linked program of another

@@ -159,6 +159,23 @@ TEST(Screen, TakesANewSize) {
     EXPECT_EQ(s.column(), c.column) << c.name;
     EXPECT_EQ(s.row(), c.row) << c.name;
   }
+  // The rows that went above the window come back when it grows again,
+  // whether a resize or scrolling put them there.
+  Screen shrunk(10, 4);
+  for (const char b : std::string("done\r\nab")) shrunk.show(static_cast<std::uint8_t>(b));
+  shrunk.resize(10, 1);
+  EXPECT_EQ(rows(shrunk), (std::vector<std::string>{"ab        "}));
+  shrunk.resize(10, 4);
+  EXPECT_EQ(rows(shrunk), (std::vector<std::string>{"done      ", "ab        ",
+                                                    std::string(10, ' '), std::string(10, ' ')}));
+  EXPECT_EQ(shrunk.column(), 2);
+  EXPECT_EQ(shrunk.row(), 1);
+  Screen scrolled(3, 2);
+  for (const char b : std::string("a\r\nb\r\nc")) scrolled.show(static_cast<std::uint8_t>(b));
+  scrolled.resize(3, 3);
+  EXPECT_EQ(rows(scrolled), (std::vector<std::string>{"a  ", "b  ", "c  "}));
+  EXPECT_EQ(scrolled.row(), 2);
+
   Screen s(5, 3);
   s.resize(3, 2);
   EXPECT_EQ(s.show('a'), Effect::Glyph);
@@ -253,10 +270,10 @@ std::vector<Key> decode(const std::string& bytes, std::uint8_t erase = 0x7F,
   console::KeyDecoder d(erase, encoding);
   std::vector<Key> keys;
   for (const char b : bytes) {
-    if (auto k = d.feed(static_cast<std::uint8_t>(b))) keys.push_back(*k);
+    for (const Key k : d.feed(static_cast<std::uint8_t>(b))) keys.push_back(k);
   }
   if (d.waitMs() >= 0) {
-    if (auto k = d.expire()) keys.push_back(*k);
+    for (const Key k : d.expire()) keys.push_back(k);
   }
   return keys;
 }
@@ -299,7 +316,20 @@ TEST(KeyDecoder, TurnsBytesIntoKeys) {
        "\xc0\xaf\xed\xa0\x80"
        "b",
        {'b'}},
-      {"C1 controls", "\xc2\x9b", {S}},
+      {"C1 controls", "\xc2\x85", {S}},
+      {"an 8-bit CSI",
+       "\xc2\x9b"
+       "A",
+       {S}},
+      // However quickly they come: Esc and a control key are two keys.
+      {"Esc and Enter together", "\x1b\r", {27, 13}},
+      {"Esc and Backspace as DEL and as Ctrl-H", "\x1b\x7f\x1b\x08", {27, 8, 27, 8}},
+      {"Esc and Ctrl-A", "\x1b\x01", {27, 1}},
+      {"Esc pressed twice", "\x1b\x1b", {27, 27}},
+      {"Esc pressed three times", "\x1b\x1b\x1b", {27, 27, 27}},
+      {"Esc pressed twice, then Enter", "\x1b\x1b\r", {27, 27, 13}},
+      {"Esc, then Alt and a key", "\x1b\x1bx", {27, S}},
+      {"a control string cut off by Enter", "\x1bPab\rc", {13, 'c'}},
   };
   for (const auto& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
   EXPECT_EQ(decode("#", '#'), std::vector<Key>{8}) << "the terminal's own erase character";
@@ -310,6 +340,7 @@ TEST(KeyDecoder, TakesOtherTerminalsSequencesWholeAndLosesNothingAfter) {
   struct Case {
     const char* name;
     std::string bytes;  // between an x and a y
+    int specials = 1;   // keys without a character they give: a string gives none
   };
   const Case cases[] = {
       {"SS3 with a modifier", "\x1bO2P"},
@@ -323,21 +354,87 @@ TEST(KeyDecoder, TakesOtherTerminalsSequencesWholeAndLosesNothingAfter) {
       {"rxvt Ctrl-Up", "\x1bOa"},
       {"Linux console F1", "\x1b[[A"},
       {"xterm Ctrl-Shift-F5", "\x1b[15;6~"},
+      {"focus in and out", "\x1b[I\x1b[O", 2},
+      {"a DECRQM answer, with an intermediate byte", "\x1b[?2004;2$y"},
+      {"an X10 mouse report", "\x1b[M !!"},
+      {"an X10 mouse report of bytes that are keys elsewhere", "\x1b[M\x1b\r\x7f"},
+      {"an SGR mouse report", "\x1b[<0;12;5M"},
+      {"an OSC colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", 0},
+      {"an OSC answer ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", 0},
+      {"an XTVERSION answer (DCS)", "\x1bP>|xterm(380)\x1b\\", 0},
+      {"a DECRQSS answer (DCS)", "\x1bP1$r0m\x1b\\", 0},
+      {"an APC answer", "\x1b_Gi=31;OK\x1b\\", 0},
+      {"PM and SOS", "\x1b^private\x1b\\\x1bXstring\x1b\\", 0},
+      {"a string ended by the 8-bit ST", "\x1b]0;title\xc2\x9c", 0},
+      {"a string in 8-bit form",
+       "\xc2\x9d"
+       "0;Жук\xc2\x9c",
+       0},
+      {"UTF-8 in a string, C2 9C not among its bytes", "\x1b]2;\xd0\x9c\x07", 0},
+      {"a long string", "\x1b]52;c;" + std::string(100000, 'Q') + "\x07", 0},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(decode("x" + c.bytes + "y"), (std::vector<Key>{'x', S, 'y'})) << c.name;
-  EXPECT_EQ(decode("\x1b\x1b"), std::vector<Key>{key::Escape}) << "Esc pressed twice";
+  for (const auto& c : cases) {
+    std::vector<Key> keys(static_cast<std::size_t>(c.specials), S);
+    keys.insert(keys.begin(), 'x');
+    keys.push_back('y');
+    EXPECT_EQ(decode("x" + c.bytes + "y"), keys) << c.name;
+  }
+  const auto koi8 = console::encodingFor("KOI8-R"), latin1 = console::encodingFor("ISO-8859-1");
+  EXPECT_EQ(decode("x\x1b]0;t\x9cy", 0x7F, latin1), (std::vector<Key>{'x', 'y'}))
+      << "a single-byte set's 8-bit ST";
+  EXPECT_EQ(decode("x\x1b]0;\x9c\x07y", 0x7F, koi8), (std::vector<Key>{'x', 'y'}))
+      << "no 8-bit ST where the set has a letter there";
+}
+
+TEST(KeyDecoder, TakesKeysTypedAheadAsTyped) {
+  const Key S = key::Special;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<Key> keys;
+  };
+  const Case cases[] = {
+      {"Esc and a letter",
+       "a\x1b"
+       "de",
+       {'a', 27, 'd', 'e'}},
+      {"a cursor key", "\x1b[A", {S}},
+      {"a terminal's answer", "\x1b]11;rgb:0/0/0\x07", {}},
+  };
+  const auto encoding = console::utf8Encoding();
+  for (const auto& c : cases) {
+    console::KeyDecoder d(0x7F, encoding);
+    std::vector<Key> keys;
+    for (const char b : c.bytes) {
+      for (const Key k : d.feed(static_cast<std::uint8_t>(b), true)) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, c.keys) << c.name;
+  }
 }
 
 TEST(KeyDecoder, WaitsBrieflyOnlyAfterEsc) {
-  console::KeyDecoder d(0x7F, console::utf8Encoding());
+  const auto encoding = console::utf8Encoding();  // the decoder keeps a reference
+  console::KeyDecoder d(0x7F, encoding);
   EXPECT_EQ(d.waitMs(), -1);
   d.feed(0x1B);
   EXPECT_EQ(d.waitMs(), console::KeyDecoder::EscapeWaitMs);
   d.feed('[');
   EXPECT_EQ(d.waitMs(), console::KeyDecoder::SequenceWaitMs);
-  EXPECT_EQ(d.feed('B'), key::Special);
+  const console::Keys keys = d.feed('B');
+  EXPECT_EQ(std::vector<Key>(keys.begin(), keys.end()), std::vector<Key>{key::Special});
   EXPECT_EQ(d.waitMs(), -1);
+  // A control string's start as briefly as Esc (Alt and ] when nothing
+  // follows in time), its body as long as a sequence.
+  d.feed(0x1B);
+  d.feed(']');
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::EscapeWaitMs);
+  const console::Keys alt = d.expire();
+  EXPECT_EQ(std::vector<Key>(alt.begin(), alt.end()), std::vector<Key>{key::Special});
+  d.feed(0x1B);
+  d.feed(']');
+  d.feed('0');
+  EXPECT_EQ(d.waitMs(), console::KeyDecoder::SequenceWaitMs);
+  EXPECT_TRUE(d.expire().empty());
 }
 
 // ----------------------------------------------------------------------------

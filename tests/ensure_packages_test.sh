@@ -104,12 +104,13 @@ check() {
 
 installed_both="libfoo-dev amd64 install ok installed
 libfoo-dev i386 install ok installed
-locales all install ok installed"
+locales all install ok installed
+libheld-dev amd64 hold ok installed"
 other_alone="libfoo-dev i386 install ok installed
 libbar-dev amd64 deinstall ok config-files"
 
-check "installed for both architectures, or for all" 1000 none "$installed_both" \
-  "libfoo-dev locales" 0 "" ""
+check "installed for both architectures, or for all, or held" 1000 none "$installed_both" \
+  "libfoo-dev locales libheld-dev" 0 "" ""
 check "installed for another architecture alone" 0 none "$other_alone" \
   "libfoo-dev" 0 "Installing missing packages: libfoo-dev" "apt-get update
 apt-get install libfoo-dev"

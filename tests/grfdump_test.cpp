@@ -294,8 +294,6 @@ TEST(Listing, ShowsEachRecordAsItComes) {
 // Round trips through the listing, CSV and -r
 // ----------------------------------------------------------------------------
 
-// Every record of a real file and of random ones: the bytes column gives
-// the record back, and the value column alone the value.
 // The line reader of -r on its own: what each kind of line stands for.
 TEST(ListingLine, WhatEachLineStandsFor) {
   using Kind = grfdump::LineRecord::Kind;
@@ -335,8 +333,11 @@ TEST(ListingLine, WhatEachLineStandsFor) {
       {"1  7A B0 48 57 D6 23  0.00999983333419", Kind::Mismatch, "7A B0 48 57 D6 23",
        "0.00999983333419"},
       {"1  00 12 34 56 78 9A  1  zero with stray bytes", Kind::Mismatch, "00 12 34 56 78 9A", "1"},
-      // A CR is a line end only at the end.
+      // A CR is a line end only at the end, and only one.
       {"0\r5", Kind::Unknown},
+      {"0.5\r\r", Kind::Unknown},
+      {"0.5 \r \r", Kind::Unknown},
+      {"1,81 00 00 00 00 00,1,\r\r", Kind::Unknown},
       {"seven", Kind::Unknown},
       {" 1\x1A", Kind::Unknown},
       {"1  7A B0 48 57 D6", Kind::Unknown},
@@ -379,6 +380,8 @@ TEST(ListingLine, EveryWrittenLineReadsBack) {
   }
 }
 
+// Every record of a real file and of random ones: the bytes column gives
+// the record back, and the value column alone the value.
 TEST(Reverse, EveryRecordComesBackThroughListingCsvAndValues) {
   std::mt19937_64 rng(6);
   std::string random;

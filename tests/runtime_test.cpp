@@ -1,12 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -351,6 +360,129 @@ TEST(Termination, ATerminalTakenAwayIsStillPutBack) {
     EXPECT_EQ(t.wait(), 0) << c.name;
     EXPECT_TRUE(support::sameSettings(t.settings(), t.initialSettings())) << c.name;
     EXPECT_EQ(t.unreadInput(), c.keys) << c.name;
+  }
+}
+
+TEST(Termination, ATerminalTakenAwayOnceTheScriptHasEndedIsStillPutBack) {
+  // `sh -c "sampler &"` typed to an interactive shell: the script runs as a
+  // job of the shell and starts the program in the job's group, which is not
+  // orphaned while the script lives; the program waits for keys. Then the
+  // script ends and the shell takes the terminal back: only the end of its
+  // parent tells the program that the terminal may now be taken untold.
+  // With a subshell between them, `sh -c "(sampler; echo) &"`, the script
+  // is the program's grandparent: its end is not the parent's.
+  for (const bool subshell : {false, true}) {
+    SCOPED_TRACE(subshell ? "through a subshell" : "the script's child");
+    const TempDir dir;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios initial{};
+    ::tcgetattr(slave, &initial);
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    support::prepareChildren();
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {  // the session leader, as the interactive shell
+      ::close(master);
+      if (::login_tty(slave) < 0) ::_exit(125);
+      support::registerGroup(::getpid());
+      support::closeInheritedDescriptors(report[1]);
+      sigset_t go;
+      sigemptyset(&go);
+      sigaddset(&go, SIGUSR1);
+      ::sigprocmask(SIG_BLOCK, &go, nullptr);
+      const pid_t script = ::fork();
+      if (script == 0) {
+        ::setpgid(0, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        const pid_t self = ::getpid();
+        const pid_t child = ::fork();
+        if (child == 0) {
+          ::sigprocmask(SIG_UNBLOCK, &go, nullptr);
+          const pid_t program = subshell ? ::fork() : 0;
+          if (program == 0) {
+            if (::chdir(dir.path().c_str()) < 0) ::_exit(126);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
+            ::setenv("TERM", "xterm-256color", 1);
+            const std::string path = support::programPath();
+            ::execl(path.c_str(), path.c_str(), nullptr);
+            ::_exit(127);
+          }
+          // The subshell: waits for the program and ends with its status.
+          const pid_t pids[3] = {self, ::getpid(), program};
+          [[maybe_unused]] const auto told = ::write(report[1], pids, sizeof pids);
+          int status = 0;
+          ::waitpid(program, &status, 0);
+          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128);
+        }
+        if (!subshell) {
+          const pid_t pids[3] = {self, child, child};
+          [[maybe_unused]] const auto told = ::write(report[1], pids, sizeof pids);
+        }
+        int signal = 0;
+        ::sigwait(&go, &signal);  // the script ends when the test says
+        ::_exit(0);
+      }
+      ::setpgid(script, script);
+      support::registerGroup(script);
+      support::closeKeeper();
+      ::waitpid(script, nullptr, 0);
+      ::signal(SIGTTOU, SIG_IGN);
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());  // the shell takes the terminal back
+      for (;;) ::pause();                      // and keeps it open: no hang-up
+    }
+    support::Child leader(shell);
+    ::close(slave);
+    ::close(report[1]);
+    // The program, and the process that ends with its status: itself, or
+    // the subshell, which comes back here once the script has ended.
+    pid_t pids[3] = {-1, -1, -1};
+    ASSERT_EQ(::read(report[0], pids, sizeof pids), static_cast<ssize_t>(sizeof pids));
+    ::close(report[0]);
+    const auto [script, waited, program] = pids;
+    // The program waits for keys, the completion line shown.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto waiting = [&] {
+      std::istringstream call(support::readFile("/proc/" + std::to_string(program) + "/syscall"));
+      long number = -1;
+      return call >> number && number == SYS_poll;
+    };
+    while (!(shown.find("\x1b[?2004h") != std::string::npos && waiting()) &&
+           std::chrono::steady_clock::now() < deadline) {
+      char buffer[4096];
+      pollfd out{master, POLLIN, 0};
+      if (::poll(&out, 1, 20) == 1) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+      }
+    }
+    ASSERT_TRUE(waiting()) << shown;
+    ::kill(script, SIGUSR1);
+    // The script's end brings the program back here, where its end is seen.
+    int status = -1;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20)) {
+      ended = ::waitpid(waited, &status, WNOHANG) == waited;
+      if (!ended) ::poll(nullptr, 0, 20);
+    }
+    EXPECT_TRUE(ended) << "still waiting on a terminal the shell has taken";
+    if (!ended) {
+      ::kill(-script, SIGKILL);
+      ::waitpid(waited, &status, 0);
+      ::waitpid(program, nullptr, 0);  // here once the subshell has ended
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    termios now{};
+    ::tcgetattr(master, &now);
+    EXPECT_TRUE(support::sameSettings(now, initial));
+    ::close(master);
   }
 }
 

@@ -242,6 +242,15 @@ TEST(Program, FullDeviceAndFileSizeLimitKeepWhatWasStored) {
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.standardOutput, "Runtime error 101 at 0000:009C.\r\n");
   }
+  {
+    // A write that stores part of its record and says nothing is wrong: the
+    // program stops there, the part kept, rather than writing on after it.
+    const TempDir dir;
+    const Outcome o = support::run(
+        {.directory = dir.path(), .environment = support::withWriteShim({{"SHIM_SHORT", "4"}})});
+    expectFailure(o, {"a short write", 101, 4}, dir);
+    EXPECT_EQ(o.standardOutput, "Runtime error 101 at 0000:009C.\r\n");
+  }
 }
 
 TEST(Program, DeviceErrorsOnAChosenWrite) {

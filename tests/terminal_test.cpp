@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/keys.hpp"
 #include "tests/console_hosts.hpp"
 #include "tests/support/program.hpp"
 
@@ -287,56 +288,228 @@ TEST(Terminal, RedirectedStandardOutputStaysEmpty) {
 // ----------------------------------------------------------------------------
 
 TEST(Terminal, ASignalEndsAtOnceWhenTheTerminalStopsReading) {
+  // What is still queued for the terminal at an end is dropped, so that the
+  // end of paste mode and the report reach it once it reads again.
   struct Case {
     int signal;
-    bool ends;  // else it stops
+    int status;  // -1: it stops
   };
-  const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGTSTP, false}};
+  const Case cases[] = {{SIGINT, 255},  // a break, which ends in the program, not in the handler
+                        {SIGTERM, 128 + SIGTERM},
+                        {SIGHUP, 128 + SIGHUP},
+                        {SIGQUIT, 128 + SIGQUIT},
+                        {SIGFPE, 200},  // a divide fault: a run-time error
+                        {SIGTSTP, -1}};
   for (const Case& c : cases) {
     const char* name = sigabbrev_np(c.signal);
+    const bool ends = c.status >= 0;
     Session s;
     ASSERT_TRUE(s.terminal.waitForPrompt()) << name;
     // Paste mode on: its end is one more sequence to send on the way out.
     ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
     s.terminal.stopReading();
     ::kill(s.terminal.program(), c.signal);
-    EXPECT_TRUE(s.terminal.await([&] {
-      return c.ends ? s.terminal.ended() : s.terminal.stopped();
-    })) << name
-        << ": blocked on the full terminal";
+    EXPECT_TRUE(s.terminal.await([&] { return ends ? s.terminal.ended() : s.terminal.stopped(); }))
+        << name << ": blocked on the full terminal";
     EXPECT_TRUE(s.terminal.await([&] {
       return support::sameSettings(s.terminal.settings(), s.terminal.initialSettings());
     })) << name;
     s.terminal.resumeReading();
-    if (!c.ends) {
+    if (!ends) {
       s.terminal.signal(SIGCONT);
       ASSERT_TRUE(s.terminal.waitFor([&] { return pasteModeOn(s.terminal.output()); })) << name;
       s.terminal.type("\r");
     }
-    EXPECT_EQ(s.terminal.wait(), c.ends ? 128 + c.signal : 0) << name;
+    EXPECT_EQ(s.terminal.wait(), ends ? c.status : 0) << name;
+    EXPECT_FALSE(pasteModeOn(s.terminal.output())) << name << ": left on for the shell";
+    if (c.signal == SIGFPE) {
+      EXPECT_NE(s.terminal.output().find("Runtime error 200 at "), std::string::npos) << name;
+    }
   }
 }
 
 TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
+  // However long the program takes to draw: a program that clears slowly is
+  // still drawing the storm when the key comes, long after its Esc wait ran
+  // out.
+  struct Case {
+    const char* name;
+    support::Environment environment;
+  };
+  const Case cases[] = {
+      {"drawing at its own speed", {}},
+      {"each clear taking 100 ms before and after", support::withSlowTerminal({}, 100'000)},
+  };
+  for (const Case& c : cases) {
+    Session s({.environment = c.environment});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    s.terminal.type("abc");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; })) << c.name;
+    s.terminal.type("\x1b");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; })) << c.name;
+    // The window edge dragged for three times the Esc wait, a resize every
+    // few milliseconds: each one wakes the program. Then a key.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150);
+         ++i) {
+      s.terminal.resize(80 + i % 2, 25);
+      ::usleep(5000);
+    }
+    s.terminal.type("x");
+    EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "x"; }))
+        << c.name << ": Esc and x read as Alt-x:\n"
+        << s.terminal.screen();
+    s.terminal.type("\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+  }
+}
+
+TEST(Terminal, AWaitForAKeySleepsUntilSomethingHappens) {
+  // A job of a shell with job control, which takes the terminal back only
+  // once the job ends or stops: nothing to look at but the keys and the
+  // signals. An orphaned group (after `sh -c "sampler &"` has ended) can have
+  // the terminal taken away untold, and looks now and then.
+  struct Case {
+    const char* name;
+    bool orphaned;
+  };
+  for (const Case& c : {Case{"a job", false}, Case{"an orphaned group", true}}) {
+    Session s({.orphaned = c.orphaned});
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys()) << c.name;
+    if (c.orphaned) {
+      EXPECT_GT(s.terminal.keyWaitLimit(), 0) << c.name;
+    } else {
+      EXPECT_EQ(s.terminal.keyWaitLimit(), -1) << c.name;
+    }
+    s.terminal.type("\r");
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name;
+  }
+}
+
+TEST(Terminal, NoMemoryForAResizeIsRuntimeError203) {
+  const TempDir flags;
+  const std::filesystem::path none = flags / "no-memory";
+  Session s({.environment = support::withMemoryShim({}, none)});
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("abc");
+  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
+  ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys());
+  support::writeFile(none, "");  // from here on no memory
+  s.terminal.resize(3, 25);      // the typed line wraps again: new rows
+  EXPECT_EQ(s.terminal.wait(), 203) << s.terminal.screen();
+  EXPECT_EQ(s.terminal.ending().signal, 0) << "an abort";
+  EXPECT_NE(s.terminal.output().find("Runtime error 203 at "), std::string::npos);
+  EXPECT_TRUE(support::sameSettings(s.terminal.settings(), s.terminal.initialSettings()));
+}
+
+TEST(Terminal, EscAndAControlKeyTogetherAreTwoKeys) {
+  // Each in one write after "abc": as over ssh or on a busy machine, where
+  // Esc and the next key arrive in one read.
+  struct Case {
+    const char* name;
+    std::string keys;
+    std::string shown;  // once the line has ended
+  };
+  const Case cases[] = {
+      {"Esc and Enter", "\x1b\r", ""},
+      {"Esc and Backspace as DEL", "\x1b\x7fz\r", "z"},
+      {"Esc and Backspace as Ctrl-H", "\x1b\x08z\r", "z"},
+      {"Esc and Ctrl-A", "\x1b\x01z\r", "z"},
+      {"Esc twice", "\x1b\x1b\r", ""},
+      {"Alt and a letter, ignored", "\x1bxz\r", "abcz"},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
+    s.terminal.type("abc");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; })) << c.name;
+    s.terminal.type(c.keys);
+    EXPECT_EQ(s.terminal.wait(), 0) << c.name << ": the Enter swallowed";
+    EXPECT_EQ(s.terminal.row(1), c.shown) << c.name;
+    EXPECT_EQ(s.terminal.unreadInput(), "") << c.name;
+  }
+}
+
+TEST(Terminal, EscTypedAheadIsEsc) {
+  // Typed while the program starts, through the terminal's line editing:
+  // the program finds "ab", Esc, "de" and the line end all there at once.
+  Session s({.typedAhead = "abc\x7f\x1b"
+                           "de\r"});
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "de") << s.terminal.screen();
+}
+
+TEST(Terminal, AltAndAStringsStartTypedByHandIsAnAltKey) {
+  // Alt with ], P, _, ^ or X sends what begins a control string. A terminal
+  // sends the rest of its answer at once; a hand that goes on typing does
+  // not: the wait after it is as short as Esc's, and the keys typed after it
+  // are typed.
+  for (const char* alt : {"\x1b]", "\x1bP", "\x1b_", "\x1b^", "\x1bX"}) {
+    SCOPED_TRACE(alt + 1);
+    Session s;
+    ASSERT_TRUE(s.terminal.waitForPrompt());
+    s.terminal.type("ab");
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "ab"; }));
+    s.terminal.type(alt);
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
+    // The wait after it (or, once that has run out, the one with no limit).
+    EXPECT_LE(s.terminal.keyWaitLimit(), console::KeyDecoder::EscapeWaitMs)
+        << "waits for the rest of a string";
+    ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.keyWaitLimit() == -1; }));
+    s.terminal.type("cd\r");
+    EXPECT_EQ(s.terminal.wait(), 0);
+    EXPECT_EQ(s.terminal.row(1), "abcd") << s.terminal.screen();
+  }
+}
+
+TEST(Terminal, WhatTheTerminalSendsUnaskedIsNeverTyped) {
+  // Answers to queries another program left behind, and reports of modes it
+  // left on, each among typed keys; a long one as a clipboard answer is.
+  const std::string answers[] = {
+      "\x1b]11;rgb:0000/0000/0000\x07",                 // a background colour answer (OSC, BEL)
+      "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",               // a foreground colour answer (OSC, ST)
+      "\x1bP>|xterm(380)\x1b\\",                        // XTVERSION (DCS)
+      "\x1b_Gi=31;OK\x1b\\",                            // a graphics answer (APC)
+      "\x1b^pm\x1b\\\x1bXsos\xc2\x9c",                  // PM, and SOS ended by the 8-bit ST
+      "\x1b[?2004;2$y",                                 // DECRQM, with an intermediate byte
+      "\x1b[M !!\x1b[M#\x7f\r",                         // X10 mouse reports
+      "\x1b[<0;12;5M\x1b[I\x1b[O",                      // an SGR mouse report, focus in and out
+      "\x1b]52;c;" + std::string(20000, 'Q') + "\x07",  // far past the line's 126
+  };
+  Session s;
+  ASSERT_TRUE(s.terminal.waitForPrompt());
+  s.terminal.type("a");
+  for (const std::string& answer : answers) s.terminal.type(answer + "b");
+  s.terminal.type("\r");
+  EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "a" + std::string(std::size(answers), 'b')) << s.terminal.screen();
+}
+
+TEST(Terminal, AWindowShrunkToOneRowAndGrownBackShowsEverythingAgain) {
   Session s;
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("abc");
   ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "abc"; }));
-  s.terminal.type("\x1b");
-  ASSERT_TRUE(s.terminal.waitFor([&] { return s.terminal.typedUnread() == 0; }));
-  // The window edge dragged for twice the Esc wait, a resize every few
-  // milliseconds: each one wakes the program. Then a key.
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::milliseconds(150); ++i) {
-    s.terminal.resize(80 + i % 2, 25);
-    ::usleep(5000);
-  }
-  s.terminal.type("x");
-  EXPECT_TRUE(s.terminal.waitFor([&] { return s.terminal.row(1) == "x"; }))
-      << "Esc and x read as Alt-x:\n"
+  const auto clears = [&] {
+    const std::string& out = s.terminal.output();
+    std::size_t n = 0;
+    for (auto at = out.find("\x1b[2J"); at != std::string::npos; at = out.find("\x1b[2J", at + 1))
+      ++n;
+    return n;
+  };
+  const std::size_t drawn = clears();
+  s.terminal.resize(80, 1);
+  ASSERT_TRUE(s.terminal.waitFor([&] { return clears() > drawn && s.terminal.row(0) == "abc"; }))
       << s.terminal.screen();
-  s.terminal.type("\r");
+  s.terminal.resize(80, 25);
+  EXPECT_TRUE(s.terminal.waitFor([&] {
+    return s.terminal.row(0) == CompletionLine && s.terminal.row(1) == "abc" &&
+           s.terminal.cursor().row == 1 && s.terminal.cursor().col == 3;
+  })) << s.terminal.screen();
+  s.terminal.type("d\r");
   EXPECT_EQ(s.terminal.wait(), 0);
+  EXPECT_EQ(s.terminal.row(1), "abcd");
 }
 
 TEST(Terminal, MultibyteCharactersOfOtherSetsAreTakenWhole) {

@@ -191,6 +191,11 @@ void restoreTerminal() noexcept {
   ::SetConsoleTextAttribute(consoleState.output, consoleState.savedAttribute);
 }
 
+// Console output never stalls the program: there is nothing queued to drop.
+void endTerminal() noexcept { restoreTerminal(); }
+
+bool terminalStopped() noexcept { return false; }
+
 void resumeRawMode() noexcept {}  // Windows does not stop a console program
 
 std::uint8_t eraseCharacter() noexcept { return 8; }
@@ -236,6 +241,9 @@ void discardInput() noexcept {
   if (isOpen()) ::FlushConsoleInputBuffer(consoleState.input);
   dropPending();
 }
+
+// Key records come one by one, and an Esc among them never waits for more.
+std::size_t typedAhead() noexcept { return 0; }
 
 ReadResult readTerminal(std::uint8_t& byte, int timeoutMs) noexcept {
   if (!isOpen()) return ReadResult::EndOfInput;

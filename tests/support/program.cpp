@@ -77,6 +77,26 @@ Environment withWriteShim(Environment settings) {
   return settings;
 }
 
+Environment withSlowTerminal(Environment settings, int us) {
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  settings.insert(
+      settings.begin(),
+      {{"LD_PRELOAD", (preloaded != nullptr ? std::string(preloaded) + " " : "") + SLOW_TERMINAL},
+       {"SLOW_TERMINAL_US", std::to_string(us)},
+       sanitizerOptions("verify_asan_link_order=0")});
+  return settings;
+}
+
+Environment withMemoryShim(Environment settings, const std::string& when) {
+  const char* preloaded = std::getenv("LD_PRELOAD");
+  settings.insert(
+      settings.begin(),
+      {{"LD_PRELOAD", (preloaded != nullptr ? std::string(preloaded) + " " : "") + MEMORY_SHIM},
+       {"MEMORY_SHIM_FAIL_WHEN", when},
+       sanitizerOptions("verify_asan_link_order=0")});
+  return settings;
+}
+
 namespace {
 
 // Every directory from `path` up to the root lets others through.

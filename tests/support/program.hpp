@@ -28,6 +28,12 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // whatever this process has preloaded itself. The sanitizers are told not to
 // insist on being loaded first.
 Environment withWriteShim(Environment settings);
+// `settings` with every terminal call and screen clear of the program slowed
+// down by `us` microseconds (tests/support/slow_terminal.c).
+Environment withSlowTerminal(Environment settings, int us);
+// `settings` with the program's operator new failing once file `when`
+// exists (tests/support/memory_shim.cpp).
+Environment withMemoryShim(Environment settings, const std::string& when);
 // ASAN_OPTIONS for a child: the ones this process was given, then `more`.
 std::pair<std::string, std::string> sanitizerOptions(const std::string& more);
 

@@ -1,7 +1,8 @@
 /* A preloaded library that makes every terminal slow to answer: each call
  * that reads or changes a terminal's settings, size or foreground group, or
- * flushes it, and each write that clears a screen, waits first for
- * SLOW_TERMINAL_US microseconds (default 100000). Preloaded into every
+ * flushes it, waits first for SLOW_TERMINAL_US microseconds (default
+ * 100000), and each write that clears a screen waits as long before it and
+ * again after it, as a program slow to draw does. Preloaded into every
  * process of a test run (tests/slow_terminal.sh), it shows whether the tests
  * and the harness wait for conditions rather than for moments. */
 #define _GNU_SOURCE
@@ -74,6 +75,9 @@ int ioctl(int fd, unsigned long request, ...) {
 }
 
 ssize_t write(int fd, const void* data, size_t size) {
-  if (memmem(data, size, "\x1b[2J", 4) != NULL) wait_a_while();
-  return ((ssize_t(*)(int, const void*, size_t))next("write"))(fd, data, size);
+  const int clears = memmem(data, size, "\x1b[2J", 4) != NULL;
+  if (clears) wait_a_while();
+  const ssize_t n = ((ssize_t(*)(int, const void*, size_t))next("write"))(fd, data, size);
+  if (clears) wait_a_while();
+  return n;
 }

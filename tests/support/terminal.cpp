@@ -12,6 +12,7 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -383,6 +384,24 @@ bool TerminalSession::waitUntilWaitingForKeys() {
         return number == SYS_poll && count == 2 && processState(job_->pid()) == 'S';
       },
       std::chrono::seconds(20), false);
+}
+
+int TerminalSession::keyWaitLimit() {
+  const std::string path = "/proc/" + std::to_string(job_->pid()) + "/syscall";
+  int limit = 0;
+  const bool sleeping = waitFor(
+      [&] {
+        std::istringstream call(readFile(path));
+        long number = -1;
+        unsigned long long fds = 0, count = 0, timeout = 0;
+        if (!(call >> number >> std::hex >> fds >> count >> timeout) || number != SYS_poll)
+          return false;
+        limit = static_cast<int>(static_cast<std::uint32_t>(timeout));
+        return true;
+      },
+      std::chrono::seconds(20), false);
+  if (!sleeping) throw std::runtime_error("the program does not wait for keys");
+  return limit;
 }
 
 void TerminalSession::resize(int columns, int rows) {

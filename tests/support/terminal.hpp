@@ -80,6 +80,10 @@ class TerminalSession {
   // the terminal and its wake-up pipe), having sent all it had to before;
   // not for the Windows build.
   bool waitUntilWaitingForKeys();
+  // After waitUntilWaitingForKeys: the time limit of the poll the program
+  // sleeps in, in milliseconds, -1 for none. Awake just then (an orphaned
+  // program looks every 250 ms), it is the next one's.
+  int keyWaitLimit();
   // The window changes its size, as a terminal emulator's does: the emulator
   // and the terminal take the new size, and the program gets SIGWINCH.
   void resize(int columns, int rows);
