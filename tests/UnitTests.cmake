@@ -34,3 +34,5 @@ set(no_conversions "the target's iconv conversions are not on this machine")
 sampler_native_only(host_test "Locale.CodesetFollowsTheLocaleVariables" ${no_conversions})
 sampler_native_only(console_test "Cp866.GlyphsAgreeWithTheCLibraryAndMapBack" ${no_conversions})
 sampler_native_only(console_test "TerminalEncoding.FollowsTheLocaleCharacterSet" ${no_conversions})
+sampler_native_only(console_test "KeyDecoder.TakesTheEightBitStringEndOfASingleByteSet"
+                    ${no_conversions})
