@@ -19,7 +19,7 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 # The tests run the Windows program too, under wine, and the launcher of the
 # whole-run benchmark (python3).
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
-	binutils git lintian mandoc man-db clang-format clang-tidy libxml2-utils $(WINDOWS_PACKAGES) \
+	binutils git lintian mandoc man-db clang-format-19 clang-tidy-19 libxml2-utils $(WINDOWS_PACKAGES) \
 	wine wine64 locales python3
 # The cross tests (label cross, `make cross`): the programs and the unit
 # tests built for other Debian architectures with their cross compilers (the
@@ -28,11 +28,12 @@ TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-li
 CROSS_TRIPLES := $(shell awk '!/^\#/ && NF { print $$2 }' tests/cross/architectures)
 CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user googletest
 TEST_PACKAGES += $(CROSS_PACKAGES)
-# The package tests build the Debian packages, and a program with the library.
-TEST_PACKAGES += debhelper pkgconf
+# The package tests build the Debian packages (dpkg-buildpackage wants
+# build-essential, which a bare container lacks), and a program with the library.
+TEST_PACKAGES += build-essential debhelper pkgconf
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev python3 xxd
 
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev debhelper
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential dpkg-dev debhelper
 
 # The jobs of the builds and the tests: make's own -j when given one
 # (`make -j8 test`), else JOBS. (GNU make 4.3 shows -j in MAKEFLAGS only

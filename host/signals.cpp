@@ -54,7 +54,7 @@ struct SignalState {
 SignalState signalState;
 
 void setHandler(int signal, void (*handler)(int)) {
-  struct sigaction action {};
+  struct sigaction action{};
   action.sa_handler = handler;
   action.sa_flags = SA_RESTART;
   // One handler at a time: a continue cannot take raw mode again while an

@@ -50,7 +50,7 @@ StreamError writeAll(int handle, std::span<const std::uint8_t> bytes) noexcept {
 void closeReading(int handle) noexcept { ::close(handle); }
 
 void failWritesPastTheFileSizeLimit() noexcept {
-  struct sigaction ignore {};
+  struct sigaction ignore{};
   ignore.sa_handler = SIG_IGN;
   ::sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGXFSZ, &ignore, nullptr);

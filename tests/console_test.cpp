@@ -21,7 +21,10 @@
 
 // Allocation that fails when a test asks, once: the screen out of memory.
 // The replacements pair malloc with free, which the compiler cannot see
-// through its own new and delete.
+// through its own new and delete. Every form of new and delete is replaced,
+// so that none pairs with another's: a form left to the library or to the
+// sanitizer (GoogleTest's `new (std::nothrow)`, say) would give memory that
+// these deletes free as malloc's.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 bool failNextAllocation = false;
@@ -35,8 +38,23 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return operator new(size, tag);
+}
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -843,6 +861,20 @@ TEST(Console, FollowsAResizeAndDrawsAgainAfterAContinue) {
     EXPECT_EQ(device.clears, c.clears) << c.name;
     EXPECT_EQ(device.pasteModes, (std::vector<bool>{true, false})) << c.name;
   }
+}
+
+// Each form of new with its delete, through the replacements above: under
+// the sanitizer a form not replaced is an allocation that free does not
+// match, and the test program aborts.
+TEST(Console, EveryFormOfTheTestsAllocationPairsWithItsDelete) {
+  int* volatile single = new (std::nothrow) int(1);  // volatile: not elided
+  delete single;
+  int* volatile array = new int[3]();
+  delete[] array;
+  array = new (std::nothrow) int[3]();
+  delete[] array;
+  failNextAllocation = true;
+  EXPECT_EQ(new (std::nothrow) int[3], nullptr) << "the nothrow forms fail when asked, too";
 }
 
 TEST(Console, AScreenWithoutMemoryIsAResultNotAnAbort) {

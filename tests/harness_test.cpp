@@ -103,4 +103,29 @@ TEST(Harness, WhatAKilledTestProgramLeftIsEnded) {
   EXPECT_TRUE(awaitGone(left));
 }
 
+// A run as another user starts its program wherever the program lies: from
+// a directory closed to others (a build tree under /root, mode 0700) it
+// starts a copy that the user can reach, the copy of that very program
+// when another one of the same name was copied before.
+TEST(Harness, ARunAsNobodyStartsAProgramInADirectoryClosedToOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the tests run as nobody only when they run as root";
+  const TempDir dir;
+  const std::filesystem::path closed = dir / "closed";
+  for (const char* sub : {"", "one", "two"}) std::filesystem::create_directory(closed / sub);
+  std::filesystem::permissions(closed, std::filesystem::perms::owner_all);
+  std::filesystem::copy_file("/usr/bin/id", closed / "one" / "id");
+  std::filesystem::copy_file("/usr/bin/echo", closed / "two" / "id");
+  const auto asNobody = [&](const char* sub) {
+    return support::run({.argv = {(closed / sub / "id").string(), "-u"},
+                         .directory = dir.path(),
+                         .unprivileged = true});
+  };
+  const support::Outcome id = asNobody("one");
+  EXPECT_EQ(id.exitStatus, 0) << id.standardError;
+  EXPECT_EQ(id.standardOutput, "65534\n");
+  const support::Outcome echo = asNobody("two");
+  EXPECT_EQ(echo.exitStatus, 0) << echo.standardError;
+  EXPECT_EQ(echo.standardOutput, "-u\n") << "the other program of the same name";
+}
+
 }  // namespace

@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 41);
   // Exponent bytes of the arguments: from 2^-24 up, the samples' range, up
   // to 10^6, and beyond.
-  const struct { unsigned low, high; } ranges[] = {{105, 122}, {122, 132}, {132, 149}, {149, 255}};
+  const struct {
+    unsigned low, high;
+  } ranges[] = {{105, 122}, {122, 132}, {132, 149}, {149, 255}};
   for (const auto& range : ranges) {
     std::vector<Found> found;
     for (long i = 0; i < perRange; ++i) {

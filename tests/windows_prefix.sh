@@ -2,13 +2,53 @@
 # Makes the wine prefixes that the tests of the Windows program run in, once:
 # $1 for the user running the tests and, when that is root, $1-nobody for the
 # unprivileged runs (wine takes a prefix only from its owner), with
-# $1-nobody-tmp as nobody's TMPDIR, where wine makes its server's directory:
-# the TMPDIR of the tests may be closed to others.
+# $1-nobody-home as nobody's HOME and XDG_RUNTIME_DIR ($1-runtime is the
+# user's). Where nobody cannot get through the build tree (a clone under
+# /root, mode 0700), these two of nobody's are links to a directory in
+# TMPDIR (else /tmp) that it can reach, removed when the tests end.
 #   windows_prefix.sh PREFIX stop   ends the wine servers of the prefixes, which
-#                                   would outlive the tests by a few seconds
+#                                   would outlive the tests by a few seconds,
+#                                   and removes what they left in /tmp
+#   windows_prefix.sh DIR check     makes the prefixes afresh in DIR with HOME
+#                                   an empty directory, stops them, and fails if
+#                                   HOME is not empty then or /tmp still holds
+#                                   their servers' or nobody's directories
+# Wine runs without TMPDIR (wine 10 aborts with "free(): invalid pointer"
+# whenever it is set, even to /tmp), so Debian's wine makes each prefix's
+# server directory in /tmp, under the name the prefix's file `wineserver`
+# holds; `stop` removes it. Its menu builder, which would put the prefix's
+# menus and file types into HOME, is turned off. The tests' programs run
+# under wine with the same settings (tests/support/program.cpp).
 set -eu
 prefix=$1
-export WINEDEBUG=-all
+if [ "${2:-}" = check ]; then
+  command -v wine >/dev/null 2>&1 || { echo "wine is not installed: nothing to check"; exit 0; }
+  scratch=$1
+  rm -rf "$scratch"
+  mkdir -p "$scratch/home"
+  HOME="$scratch/home" sh "$0" "$scratch/prefix"
+  left=""
+  for dir in "$scratch/prefix" "$scratch/prefix-nobody"; do
+    [ -f "$dir/wineserver" ] && left="$left /tmp/$(cat "$dir/wineserver")"
+  done
+  [ -L "$scratch/prefix-nobody" ] && left="$left $(dirname "$(readlink "$scratch/prefix-nobody")")"
+  HOME="$scratch/home" sh "$0" "$scratch/prefix" stop
+  status=0
+  if [ -n "$(find "$scratch/home" -mindepth 1)" ]; then
+    echo "FAILED: wine wrote into HOME:"
+    find "$scratch/home" -mindepth 1
+    status=1
+  fi
+  for dir in $left; do
+    [ -e "$dir" ] && { echo "FAILED: left behind: $dir"; status=1; }
+  done
+  [ "$status" -eq 0 ] && echo "nothing left in HOME or /tmp:$left gone"
+  rm -rf "$scratch"
+  exit "$status"
+fi
+given_tmp=${TMPDIR:-/tmp}
+unset TMPDIR
+export WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d XDG_RUNTIME_DIR="$prefix-runtime"
 if ! command -v wine >/dev/null 2>&1; then
   echo "wine is not installed (Debian: wine, wine64): the Windows tests are skipped"
   exit 0
@@ -24,13 +64,33 @@ make_prefix() {  # directory, then the command prefix that runs as its owner
 }
 
 as_nobody() {
-  setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/tmp TMPDIR="$prefix-nobody-tmp" "$@"
+  nobody_home=$(readlink -f "$prefix-nobody-home")
+  setpriv --reuid=65534 --regid=65534 --clear-groups \
+    env HOME="$nobody_home" XDG_RUNTIME_DIR="$nobody_home" "$@"
+}
+nobody_reaches() { setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$1"; }
+
+# Ends the server of prefix $1 and removes its directory from /tmp.
+end_server() {  # directory, then the command prefix that runs as its owner
+  dir=$1
+  shift
+  [ -f "$dir/system.reg" ] || return 0
+  "$@" env WINEPREFIX="$dir" wineserver -k 2>/dev/null || true
+  "$@" env WINEPREFIX="$dir" wineserver -w 2>/dev/null || true
+  name=$(cat "$dir/wineserver" 2>/dev/null || true)
+  case $name in
+  wine-??????) rm -rf "/tmp/$name" ;;
+  esac
 }
 
 if [ "${2:-}" = stop ]; then
-  [ -f "$prefix/system.reg" ] && WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
-  if [ "$(id -u)" -eq 0 ] && [ -f "$prefix-nobody/system.reg" ]; then
-    as_nobody env WINEPREFIX="$prefix-nobody" wineserver -k 2>/dev/null || true
+  end_server "$prefix"
+  if [ "$(id -u)" -eq 0 ] && [ -d "$prefix-nobody" ]; then
+    end_server "$(readlink -f "$prefix-nobody")" as_nobody
+  fi
+  if [ -L "$prefix-nobody" ]; then
+    rm -rf "$(dirname "$(readlink "$prefix-nobody")")"
+    rm -f "$prefix-nobody" "$prefix-nobody-home"
   fi
   exit 0
 fi
@@ -47,14 +107,31 @@ serve() {  # directory, then the command prefix that runs as its owner
   "$@" env WINEPREFIX="$dir" setsid wineserver -p300 </dev/null >/dev/null 2>&1
 }
 
+mkdir -p "$prefix-runtime"
+chmod 700 "$prefix-runtime"
 make_prefix "$prefix"
 serve "$prefix"
 if [ "$(id -u)" -eq 0 ]; then
-  mkdir -p "$prefix-nobody" "$prefix-nobody-tmp"
-  chown 65534:65534 "$prefix-nobody" "$prefix-nobody-tmp"
-  chmod 700 "$prefix-nobody-tmp"
-  make_prefix "$prefix-nobody" as_nobody
-  serve "$prefix-nobody" as_nobody
+  # Links left by a run that did not end, to a directory gone since: made anew.
+  if [ -L "$prefix-nobody" ] && [ ! -d "$prefix-nobody" ]; then
+    rm -f "$prefix-nobody" "$prefix-nobody-home"
+  fi
+  if [ ! -e "$prefix-nobody" ]; then
+    if nobody_reaches "$(dirname "$prefix")"; then
+      mkdir -p "$prefix-nobody" "$prefix-nobody-home"
+    else
+      { [ -d "$given_tmp" ] && nobody_reaches "$given_tmp"; } || given_tmp=/tmp
+      place=$(mktemp -d "$given_tmp/sampler-wine-nobody-XXXXXX")
+      chmod 755 "$place"
+      mkdir "$place/prefix" "$place/home"
+      ln -s "$place/prefix" "$prefix-nobody"
+      ln -s "$place/home" "$prefix-nobody-home"
+    fi
+  fi
+  chown 65534:65534 "$prefix-nobody/" "$prefix-nobody-home/"
+  chmod 700 "$prefix-nobody-home/"
+  make_prefix "$(readlink -f "$prefix-nobody")" as_nobody
+  serve "$(readlink -f "$prefix-nobody")" as_nobody
 fi
 # A Russian locale beside them (for LOCPATH), where wine takes code pages
 # 1251 and 866 and its Russian messages from: the machine may have none.

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -564,8 +565,23 @@ using console_hosts::expectModesPutBack;
 using support::Session;
 using support::TerminalSession;
 
+// Wine's major version, from `wine --version` ("wine-10.0 (Debian ...)"); 0
+// when it does not say.
+int wineMajorVersion() {
+  const TempDir dir;
+  const Outcome o = support::run({.argv = support::windowsCommand("--version"),
+                                  .directory = dir.path(),
+                                  .environment = support::wineEnvironment(false)});
+  const std::string& text = o.standardOutput;
+  return text.starts_with("wine-") ? std::atoi(text.c_str() + 5) : 0;
+}
+
 TEST(WindowsConsole, PlainCtrlCIsIgnored) {
   SKIP_WITHOUT_WINE();
+  // Wine 10's console on a terminal hands the program no key after a typed
+  // Ctrl-C, whatever the program does (a program of four calls that reads
+  // key records waits in vain); wine 8 passes the keys on.
+  if (wineMajorVersion() >= 10) GTEST_SKIP() << "wine 10 passes no key on after a typed Ctrl-C";
   Session s({.windows = true});
   ASSERT_TRUE(s.terminal.waitForPrompt());
   s.terminal.type("a");

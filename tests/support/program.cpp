@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -44,23 +45,39 @@ std::optional<std::string> windowsUnavailable() {
   return std::nullopt;
 }
 
+// Wine runs without TMPDIR: wine 10 aborts whenever it is set.
 std::vector<std::string> windowsCommand(const std::string& exe,
                                         const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv = {WINE, exe};
+  std::vector<std::string> argv = {"/usr/bin/env", "-u", "TMPDIR", WINE, exe};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
 }
 
 std::vector<std::pair<std::string, std::string>> wineEnvironment(bool unprivileged) {
+  // As tests/windows_prefix.sh made the prefixes and started their servers:
+  // no menu builder, which would write into HOME, and an XDG_RUNTIME_DIR of
+  // the build tree's, where wine looks for a display server. File names
+  // pass to wine in UTF-8 whatever locale the tests were started in.
+  Environment environment = {
+      {"WINEDEBUG", "-all"}, {"WINEDLLOVERRIDES", "winemenubuilder.exe=d"}, {"LC_ALL", "C.UTF-8"}};
   // Wine takes a prefix only from its owner: nobody has one of its own, and
-  // a directory of its own for wine's server, which wine makes in TMPDIR
-  // (ours may be closed to others).
-  if (unprivileged && ::geteuid() == 0)
-    return {{"WINEPREFIX", WINE_PREFIX "-nobody"},
-            {"WINEDEBUG", "-all"},
-            {"HOME", "/tmp"},
-            {"TMPDIR", WINE_PREFIX "-nobody-tmp"}};
-  return {{"WINEPREFIX", WINE_PREFIX}, {"WINEDEBUG", "-all"}};
+  // a home of its own. Where nobody cannot get through the build tree, the
+  // two are links to a place where it can, and nobody is given that place.
+  if (unprivileged && ::geteuid() == 0) {
+    const auto target = [](const std::string& link) {
+      std::error_code missing;
+      const std::filesystem::path resolved = std::filesystem::canonical(link, missing);
+      return missing ? link : resolved.string();
+    };
+    const std::string home = target(WINE_PREFIX "-nobody-home");
+    environment.insert(
+        environment.end(),
+        {{"WINEPREFIX", target(WINE_PREFIX "-nobody")}, {"HOME", home}, {"XDG_RUNTIME_DIR", home}});
+    return environment;
+  }
+  environment.insert(environment.end(),
+                     {{"WINEPREFIX", WINE_PREFIX}, {"XDG_RUNTIME_DIR", WINE_PREFIX "-runtime"}});
+  return environment;
 }
 
 std::pair<std::string, std::string> sanitizerOptions(const std::string& more) {
@@ -102,7 +119,7 @@ namespace {
 // Every directory from `path` up to the root lets others through.
 bool othersPassThrough(const std::filesystem::path& path) {
   for (std::filesystem::path p = std::filesystem::absolute(path);; p = p.parent_path()) {
-    struct stat s {};
+    struct stat s{};
     if (::stat(p.c_str(), &s) < 0 || (s.st_mode & S_IXOTH) == 0) return false;
     if (p == p.root_path()) return true;
   }
@@ -110,18 +127,21 @@ bool othersPassThrough(const std::filesystem::path& path) {
 
 // Where the temporary directories go: TMPDIR, unless the tests run as root
 // and others cannot get through it (a private TMPDIR); the runs as nobody
-// could not enter them there. Then the build tree, which those runs reach
-// anyway: they run its programs.
+// could not enter them there. Then the build tree, if they can get through
+// that, else /tmp.
 const std::filesystem::path& temporaryRoot() {
   static const std::filesystem::path root = [] {
     std::filesystem::path usual = std::filesystem::temp_directory_path();
     if (::geteuid() != 0 || othersPassThrough(usual)) return usual;
     std::filesystem::path own = TEST_TEMPORARY;
-    std::filesystem::create_directories(own);
-    std::filesystem::permissions(own, std::filesystem::perms::owner_all |
-                                          std::filesystem::perms::group_exec |
-                                          std::filesystem::perms::others_exec);
-    return own;
+    if (othersPassThrough(own.parent_path())) {
+      std::filesystem::create_directories(own);
+      std::filesystem::permissions(own, std::filesystem::perms::owner_all |
+                                            std::filesystem::perms::group_exec |
+                                            std::filesystem::perms::others_exec);
+      return own;
+    }
+    return std::filesystem::path("/tmp");
   }();
   return root;
 }
@@ -156,7 +176,51 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 namespace {
 
-[[noreturn]] void execChild(const Run& how, int in, int out, int err) {
+// `program` where nobody can start it: itself if others may pass through
+// its directory, else a copy in a directory of this test program's own
+// that they may (a build tree under /root, mode 0700, is closed to them),
+// made before the fork, removed when the test program ends.
+std::string reachableByOthers(const std::string& program) {
+  if (program.find('/') == std::string::npos) return program;  // found on the PATH
+  const std::filesystem::path path = std::filesystem::absolute(program);
+  if (othersPassThrough(path.parent_path())) return program;
+  // Each copy in a directory of its own: two programs may share a name.
+  static const TempDir copies;
+  static std::map<std::filesystem::path, std::filesystem::path> copied;
+  constexpr auto othersReadAndRun =
+      std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+      std::filesystem::perms::others_exec;
+  auto [entry, first] = copied.try_emplace(path);
+  if (first) {
+    const std::filesystem::path directory = copies / std::to_string(copied.size());
+    std::filesystem::create_directory(directory);
+    std::filesystem::permissions(directory, othersReadAndRun);
+    entry->second = directory / path.filename();
+    std::filesystem::copy_file(path, entry->second);
+    std::filesystem::permissions(entry->second, othersReadAndRun);
+  }
+  return entry->second.string();
+}
+
+// The command line of a run, before the fork: what it starts, and under
+// wine what wine starts, where its user can reach it.
+std::vector<std::string> commandLine(const Run& how) {
+  const bool asNobody = how.unprivileged && ::geteuid() == 0;
+  const auto reachable = [&](const std::string& program) {
+    return asNobody ? reachableByOthers(program) : program;
+  };
+  if (how.windows) {
+    if (how.argv.empty()) return windowsCommand(reachable(windowsProgramPath()));
+    return windowsCommand(reachable(how.argv[0]), {how.argv.begin() + 1, how.argv.end()});
+  }
+  std::vector<std::string> argv = how.argv.empty() ? std::vector{programPath()} : how.argv;
+  argv[0] = reachable(argv[0]);
+  return argv;
+}
+
+[[noreturn]] void execChild(const Run& how, std::vector<std::string> argv, int in, int out,
+                            int err) {
   if (in >= 0) {
     ::dup2(in, STDIN_FILENO);
   } else {
@@ -180,13 +244,6 @@ namespace {
     if (::setgroups(0, nullptr) < 0 || ::setresgid(Nobody, Nobody, Nobody) < 0 ||
         ::setresuid(Nobody, Nobody, Nobody) < 0)
       ::_exit(126);
-  }
-  std::vector<std::string> argv = how.argv;
-  if (how.windows) {
-    argv = argv.empty() ? windowsCommand(windowsProgramPath())
-                        : windowsCommand(argv[0], {argv.begin() + 1, argv.end()});
-  } else if (argv.empty()) {
-    argv = {programPath()};
   }
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -228,13 +285,14 @@ Outcome run(const Run& how) {
     std::rewind(inFile);
   }
   const int out = scratchFile(outFile), err = scratchFile(errFile);
+  std::vector<std::string> argv = commandLine(how);
   prepareChildren();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::setsid();  // a group of its own, and no controlling terminal: the console is headless
     registerGroup(::getpid());
-    execChild(how, in, out, err);
+    execChild(how, std::move(argv), in, out, err);
   }
   Child child(pid);
   const bool ended = child.awaitEnd(std::chrono::steady_clock::now() + how.timeout).has_value();

@@ -57,8 +57,8 @@ std::string windowsHostCheckPath();
 std::string windowsPath(const std::filesystem::path& path);
 
 // A fresh directory that anybody may enter, removed with all it holds: in
-// TMPDIR, or in the build tree when the tests run as root and TMPDIR is
-// closed to others.
+// TMPDIR, or when the tests run as root and TMPDIR is closed to others, in
+// the build tree if others can get through that, else in /tmp.
 class TempDir {
  public:
   TempDir();

@@ -63,12 +63,14 @@ bool readExactly(int fd, void* data, std::size_t size) {
   }
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ::setenv("TERM", "xterm-256color", 1);
+  if (options.windows) {  // the session's own settings after wine's
+    for (const auto& [name, value] : wineEnvironment(false))
+      ::setenv(name.c_str(), value.c_str(), 1);
+  }
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   std::vector<std::string> argv = {programPath()};
   if (!options.command.empty()) argv = options.command;
   if (options.windows) {
-    for (const auto& [name, value] : wineEnvironment(false))
-      ::setenv(name.c_str(), value.c_str(), 1);
     argv = windowsCommand(windowsProgramPath());
     if (!options.helper.empty()) {
       std::vector<std::string> words = options.helper;

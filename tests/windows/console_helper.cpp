@@ -85,11 +85,8 @@ void divideByZeroIn(HANDLE process) {
   if (thread != nullptr) ::CloseHandle(thread);
 }
 
-// Delivers console event `event` to `process` as the console host of Windows
-// does: a thread of the process that runs its console control routine.
-// Wine's GenerateConsoleCtrlEvent sends Ctrl-C only, so Ctrl-Break and the
-// closing of the console come this way there.
-// Delivers console event `event` to `process` alone.
+// Delivers console event `event` to `process` alone, as the console host of
+// Windows does: a thread of the process that runs its console control routine.
 void sendEventTo(HANDLE process, DWORD event) {
   const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernelbase.dll"), "CtrlRoutine")));
@@ -99,10 +96,11 @@ void sendEventTo(HANDLE process, DWORD event) {
   if (thread != nullptr) ::CloseHandle(thread);
 }
 
-void sendEvent(HANDLE process, DWORD event) {
-  if (event == CTRL_BREAK_EVENT && ::GenerateConsoleCtrlEvent(event, 0)) return;
-  sendEventTo(process, event);
-}
+// Delivers console event `event` as the console would. Wine's
+// GenerateConsoleCtrlEvent does not do for Ctrl-Break: wine 8 sends Ctrl-C
+// only, and under wine 10 the program ends with status 0 without its routine
+// seeing the break. So every event comes through the program's routine.
+void sendEvent(HANDLE process, DWORD event) { sendEventTo(process, event); }
 
 INPUT_RECORD keyRecord(bool down, WORD key, wchar_t c, DWORD state) {
   INPUT_RECORD r{};
