@@ -104,10 +104,14 @@ int endOf(pid_t pid) {
 // program's ancestors tell: while one of them in the program's group has
 // its parent in another group of the session (a shell with job control,
 // which takes the terminal back only once the job has ended or stopped),
-// the terminal stays the program's; a session leader's too. That holds
-// until one of those ancestors ends: the parent's end wakes the wait
-// (SIGURG), the end of one further up (a subshell's script, as in
-// `(sampler; ...) &`) through `ends`.
+// the terminal stays the program's; a session leader's too. So it does
+// while the session leader itself is one of them, as where a shell without
+// job control leads the session (`sh -c 'sampler; read'` under tmux, script
+// or ssh -t): such a shell never gives the terminal to another group, and
+// the leader's end hangs the program up. That holds until one of those
+// ancestors ends: the parent's end wakes the wait (SIGURG), the end of one
+// further up (a subshell's script, as in `(sampler; ...) &`, or the session
+// leader) through `ends`.
 constexpr std::size_t WatchedAncestors = 8;
 
 struct Owner {
@@ -142,6 +146,10 @@ void lookAtOwner(Owner& owner) {
       const int end = owner.count < owner.ends.size() ? endOf(parent) : -1;
       if (end < 0) return;  // cannot be watched: looked at every OwnerCheckMs
       owner.ends[owner.count++] = end;
+    }
+    if (parent == session) {  // the leader of the session, in the program's group
+      owner.mayBeTakenAway = false;
+      return;
     }
     parent = parentOf(parent);
   }

@@ -337,7 +337,7 @@ TEST(Termination, SettingsChangedWhileStoppedAtStartUpAreTheOnesPutBack) {
 
 TEST(Termination, ATerminalTakenAwayIsStillPutBack) {
   // The program in an orphaned process group, as after `sh -c "sampler &"`
-  // has ended; the shell takes the terminal back. The program finds out by
+  // has ended; the shell takes the terminal back for itself. The program finds out by
   // itself (the shell may read every key first), or from a key typed for
   // the shell, which stays the shell's: its input ends as on a hang-up, and
   // the settings come back.

@@ -367,14 +367,18 @@ TEST(Terminal, EscDuringAResizeStormIsStillEsc) {
 TEST(Terminal, AWaitForAKeySleepsUntilSomethingHappens) {
   // A job of a shell with job control, which takes the terminal back only
   // once the job ends or stops: nothing to look at but the keys and the
-  // signals. An orphaned group (after `sh -c "sampler &"` has ended) can have
-  // the terminal taken away untold, and looks now and then.
+  // signals. So in the group of a session leader without job control (tmux
+  // or script running `sh -c 'sampler; read'`), which never gives the
+  // terminal away. An orphaned group (after `sh -c "sampler &"` has ended)
+  // can have the terminal taken away untold, and looks now and then.
   struct Case {
     const char* name;
     bool orphaned;
+    bool inLeadersGroup;
   };
-  for (const Case& c : {Case{"a job", false}, Case{"an orphaned group", true}}) {
-    Session s({.orphaned = c.orphaned});
+  for (const Case& c : {Case{"a job", false, false}, Case{"an orphaned group", true, false},
+                        Case{"in the session leader's group", false, true}}) {
+    Session s({.orphaned = c.orphaned, .inLeadersGroup = c.inLeadersGroup});
     ASSERT_TRUE(s.terminal.waitForPrompt()) << c.name;
     ASSERT_TRUE(s.terminal.waitUntilWaitingForKeys()) << c.name;
     if (c.orphaned) {

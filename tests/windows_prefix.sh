@@ -26,6 +26,9 @@ if [ "${2:-}" = check ]; then
   scratch=$1
   rm -rf "$scratch"
   mkdir -p "$scratch/home"
+  # Nobody's prefix as a build tree of an earlier version left it, without
+  # its home beside it: made whole.
+  [ "$(id -u)" -ne 0 ] || mkdir -p "$scratch/prefix-nobody"
   HOME="$scratch/home" sh "$0" "$scratch/prefix"
   left=""
   for dir in "$scratch/prefix" "$scratch/prefix-nobody"; do
@@ -116,10 +119,12 @@ if [ "$(id -u)" -eq 0 ]; then
   if [ -L "$prefix-nobody" ] && [ ! -d "$prefix-nobody" ]; then
     rm -f "$prefix-nobody" "$prefix-nobody-home"
   fi
-  if [ ! -e "$prefix-nobody" ]; then
+  # A build tree of an earlier version has the prefix without its home.
+  if [ ! -e "$prefix-nobody" ] || [ ! -e "$prefix-nobody-home" ]; then
     if nobody_reaches "$(dirname "$prefix")"; then
       mkdir -p "$prefix-nobody" "$prefix-nobody-home"
     else
+      rm -rf "$prefix-nobody" "$prefix-nobody-home"  # out of nobody's reach: of no use
       { [ -d "$given_tmp" ] && nobody_reaches "$given_tmp"; } || given_tmp=/tmp
       place=$(mktemp -d "$given_tmp/sampler-wine-nobody-XXXXXX")
       chmod 755 "$place"

@@ -83,6 +83,8 @@ void prepareChildren() {
 
 void registerGroup(pid_t leader) noexcept { tellKeeper(leader); }
 
+void forgetGroup(pid_t leader) noexcept { tellKeeper(-leader); }
+
 void closeKeeper() noexcept {
   if (keeperPipe >= 0) ::close(keeperPipe);
   keeperPipe = -1;

@@ -27,6 +27,9 @@ void prepareChildren();
 // whose id is its leader's pid) is ended by the keeper if the test program
 // ends first. A forked child may call these: they only write to a pipe.
 void registerGroup(pid_t leader) noexcept;
+// Group `leader`, registered by a child, has been ended here (while one of
+// its members was still unreaped): the keeper passes it over.
+void forgetGroup(pid_t leader) noexcept;
 // A child that does not exec closes its end of the keeper's pipe with this
 // once its groups are registered: the keeper acts when every end is closed.
 void closeKeeper() noexcept;

@@ -5,7 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,11 +40,13 @@ bool readExactly(int fd, void* data, std::size_t size) {
 
 // The program, in a process group of its own made the terminal's foreground
 // group, as a shell with job control starts a job, so that a stop really
-// stops it.
+// stops it; or in the group it was started in (orphaned, inLeadersGroup).
 [[noreturn]] void runJob(const TerminalSession::Options& options, const sigset_t& before) {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  if (!options.orphaned) ::setpgid(0, 0);
-  if (!options.background && !options.orphaned) {
+  ::signal(SIGTTOU, SIG_DFL);  // ignored by the session leader
+  const bool ownGroup = !options.orphaned && !options.inLeadersGroup;
+  if (ownGroup) ::setpgid(0, 0);
+  if (ownGroup && !options.background) {
     ::signal(SIGTTOU, SIG_IGN);
     ::tcsetpgrp(STDIN_FILENO, ::getpid());
     ::signal(SIGTTOU, SIG_DFL);
@@ -87,55 +89,76 @@ bool readExactly(int fd, void* data, std::size_t size) {
 }
 
 // The session leader on the terminal `slave`, as the shell: starts the job,
-// sends its pid to `report`, waits for its end and then sends the input it
-// left unread. It leaves the job unreaped: once the leader has gone, the job
-// comes back to the test program, which sees its real end.
+// sends its pid and its process group's to `report`, waits for its end and
+// then sends the input it left unread. It leaves the job unreaped: once the
+// leader has gone, the job comes back to the test program, which sees its
+// real end. Orphaned, the job is started by a script in a group of its own,
+// made the foreground group, which ends once it has started the job: the job
+// comes back to the test program then, outside the session.
 // It takes requests as signals: SIGUSR1 brings the job to the foreground
-// (bringToForeground), SIGUSR2 gives the terminal to a group of its own
+// (bringToForeground), SIGUSR2 takes the terminal for the leader's own group
 // (takeTerminalAway); `control` holds them and SIGCHLD, blocked since
-// before the fork, for sigwait.
+// before the fork.
 [[noreturn]] void runSession(const TerminalSession::Options& options, int slave, int report,
                              const sigset_t& control, const sigset_t& before) {
   if (::login_tty(slave) < 0) ::_exit(125);
   registerGroup(::getpid());
   closeInheritedDescriptors(report);
-  const pid_t job = ::fork();
-  if (job < 0) ::_exit(125);
-  if (job == 0) runJob(options, before);
-  if (!options.orphaned) {
-    ::setpgid(job, job);  // as the job does itself, whichever comes first
-    registerGroup(job);
-  }
-  closeKeeper();
-  [[maybe_unused]] const auto told = ::write(report, &job, sizeof job);
-  pid_t other = -1;            // the foreground group of takeTerminalAway
-  ::signal(SIGTTOU, SIG_IGN);  // the leader sets the foreground group from any group
-  for (;;) {
-    siginfo_t info{};
-    const int r = ::waitid(P_PID, static_cast<id_t>(job), &info, WEXITED | WNOHANG | WNOWAIT);
-    if (r == 0 && info.si_pid == job) break;
-    if (r < 0 && errno != EINTR) break;
-    int request = 0;
-    ::sigwait(&control, &request);
-    if (request == SIGUSR1) {
-      ::tcsetpgrp(STDIN_FILENO, job);
-      ::kill(-job, SIGCONT);
-    } else if (request == SIGUSR2 && other < 0) {
-      other = ::fork();
-      if (other == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // it goes with the leader, however that ends
-        if (::getppid() == 1) ::_exit(0);
-        ::setpgid(0, 0);
-        ::pause();
-        ::_exit(0);
-      }
-      ::setpgid(other, other);
-      ::tcsetpgrp(STDIN_FILENO, other);
+  ::signal(SIGTTOU, SIG_IGN);       // the leader sets the foreground group from any group
+  pid_t ids[2] = {-1, ::getpid()};  // the job and its group
+  pid_t& job = ids[0];
+  pid_t& group = ids[1];
+  if (options.orphaned) {
+    int started[2];
+    if (::pipe2(started, O_CLOEXEC) < 0) ::_exit(125);
+    const pid_t script = ::fork();
+    if (script < 0) ::_exit(125);
+    if (script == 0) {  // as `sh -c "sampler &"`, a job of the leader
+      ::close(started[0]);
+      ::setpgid(0, 0);
+      ::tcsetpgrp(STDIN_FILENO, ::getpid());  // as the leader does, whichever comes first
+      ::signal(SIGTTOU, SIG_DFL);
+      const pid_t program = ::fork();
+      if (program == 0) runJob(options, before);
+      [[maybe_unused]] const auto told = ::write(started[1], &program, sizeof program);
+      ::_exit(program < 0 ? 125 : 0);
+    }
+    registerGroup(script);
+    ::setpgid(script, script);
+    ::tcsetpgrp(STDIN_FILENO, script);
+    ::close(started[1]);
+    if (!readExactly(started[0], &job, sizeof job)) ::_exit(125);
+    ::close(started[0]);
+    // Once the script is reaped, the job's parent is the test program.
+    ::waitpid(script, nullptr, 0);
+    group = script;
+  } else {
+    job = ::fork();
+    if (job < 0) ::_exit(125);
+    if (job == 0) runJob(options, before);
+    if (!options.inLeadersGroup) {
+      ::setpgid(job, job);  // as the job does itself, whichever comes first
+      registerGroup(job);
+      group = job;
     }
   }
-  if (other > 0) {
-    ::kill(other, SIGKILL);
-    ::waitpid(other, nullptr, 0);
+  closeKeeper();
+  // Unreaped, the job cannot have ended unseen: its end is readable here.
+  const int jobEnd = static_cast<int>(::syscall(SYS_pidfd_open, job, 0));
+  const int requests = ::signalfd(-1, &control, SFD_CLOEXEC);
+  [[maybe_unused]] const auto told = ::write(report, ids, sizeof ids);
+  while (jobEnd >= 0 && requests >= 0) {
+    pollfd watched[2] = {{jobEnd, POLLIN, 0}, {requests, POLLIN, 0}};
+    if (::poll(watched, 2, -1) < 0 && errno != EINTR) break;
+    if (watched[0].revents != 0) break;
+    signalfd_siginfo request{};
+    if (watched[1].revents == 0 || ::read(requests, &request, sizeof request) <= 0) continue;
+    if (request.ssi_signo == SIGUSR1) {
+      ::tcsetpgrp(STDIN_FILENO, group);
+      ::kill(-group, SIGCONT);
+    } else if (request.ssi_signo == SIGUSR2) {
+      ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+    }
   }
   // What a shell would read next: everything still queued, line or not,
   // read as the shell does, in the foreground again.
@@ -216,15 +239,16 @@ TerminalSession::TerminalSession(const Options& options) : windows_(options.wind
     runSession(options, slave, report[1], control, before);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
-  group_ = options.orphaned ? pid : -1;
   ::close(slave);
   ::close(report[1]);
   sessionPipe_ = report[0];
   leader_.emplace(pid);
-  pid_t job = -1;
-  if (!readExactly(sessionPipe_, &job, sizeof job))
+  pid_t ids[2] = {-1, -1};  // the program and its group
+  if (!readExactly(sessionPipe_, ids, sizeof ids))
     throw std::runtime_error("the session leader did not start the program");
-  job_.emplace(job);
+  job_.emplace(ids[0]);
+  if (ids[1] != ids[0]) group_ = ids[1];
+  scriptsGroup_ = options.orphaned;
 }
 
 TerminalSession::~TerminalSession() {
@@ -245,6 +269,10 @@ void TerminalSession::finish(std::chrono::steady_clock::time_point deadline, boo
   // The program's group first: a leader killed first would leave it to run
   // on. The program comes back here once the leader is reaped.
   job_->kill();
+  if (scriptsGroup_) {  // unreaped, the program keeps the group's id from passing on
+    ::kill(-group_, SIGKILL);
+    forgetGroup(group_);
+  }
   leader_->end(false);  // not the program, which may be in the leader's group
   ending_ = job_->end();
   leader_->reapReturned();

@@ -36,10 +36,16 @@ class TerminalSession {
     // Started as `sampler &` from an interactive shell: in a process group
     // of its own that is not the terminal's foreground group.
     bool background = false;
-    // In the session leader's process group, which is orphaned (the
-    // leader's parent is outside the session), as a program started in the
-    // background of a script is once the script has ended.
+    // In an orphaned process group, as `sh -c "sampler &"` typed to an
+    // interactive shell leaves it once the script has ended: the group the
+    // shell made the foreground group for the script, whose other members
+    // have ended; the program's parent is outside the session now.
     bool orphaned = false;
+    // In the session leader's process group, as under tmux, script or
+    // ssh -t running `sh -c 'sampler; read'`: a shell without job control
+    // leads the session and starts the program in its own group (orphaned
+    // too, for the leader's parent is outside the session).
+    bool inLeadersGroup = false;
     bool windows = false;  // the Windows build under wine, with the terminal as its console
     // Windows: started by console_helper.exe with these options (see
     // tests/windows/console_helper.cpp); empty: started by wine directly.
@@ -93,13 +99,14 @@ class TerminalSession {
   // As `fg`: the program's group becomes the foreground group and is
   // continued (background only).
   void bringToForeground();
-  // As a shell that takes the terminal back: another process group becomes
-  // the foreground group (orphaned only: the program's group is orphaned).
+  // As a shell that takes the terminal back: the session leader's group
+  // becomes the foreground group (orphaned only: the program's group is
+  // orphaned).
   void takeTerminalAway();
   // The terminal's foreground process group now.
   pid_t foregroundGroup() const;
   // The program's process; its pid is its process group's id too, unless
-  // `orphaned`.
+  // `orphaned` or `inLeadersGroup`.
   pid_t program() const { return job_->pid(); }
   // The program is stopped, or has ended (it may still be reaped by wait).
   bool stopped();
@@ -157,8 +164,9 @@ class TerminalSession {
   std::optional<Child> job_;     // the program, in a process group of its own
   bool windows_ = false;         // wine drives the terminal
   bool ended_ = false;
-  bool stalled_ = false;  // stopReading: the output is left unread
-  pid_t group_ = -1;      // the program's process group when not its own (orphaned)
+  bool stalled_ = false;       // stopReading: the output is left unread
+  pid_t group_ = -1;           // the program's process group when not its own
+  bool scriptsGroup_ = false;  // orphaned: group_ is the ended script's, ended here too
   int status_ = -1;
   Ending ending_;
   termios initial_{};
