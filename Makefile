@@ -21,11 +21,12 @@ WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix
 TEST_PACKAGES := $(BUILD_PACKAGES) libgtest-dev libmpfr-dev libvterm-dev util-linux dpkg-dev file \
 	binutils git lintian mandoc man-db clang-format-19 clang-tidy-19 libxml2-utils $(WINDOWS_PACKAGES) \
 	wine wine64 locales python3
-# The cross tests (label cross, `make cross`): the programs built for other
-# Debian architectures with their cross compilers and run under qemu-user.
-CROSS_TRIPLES := arm-linux-gnueabihf arm-linux-gnueabi i686-linux-gnu aarch64-linux-gnu \
-	s390x-linux-gnu powerpc64le-linux-gnu riscv64-linux-gnu
-CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user
+# The cross tests (label cross, `make cross`): the programs and the unit
+# tests built for other Debian architectures with their cross compilers (the
+# GNU triples of the list in tests/cross/architectures, its second column)
+# and run under qemu-user; the unit tests on GoogleTest built from its source.
+CROSS_TRIPLES := $(shell awk '!/^\#/ && NF { print $$2 }' tests/cross/architectures)
+CROSS_PACKAGES := $(addprefix g++-,$(CROSS_TRIPLES)) qemu-user googletest
 TEST_PACKAGES += $(CROSS_PACKAGES)
 # The package tests build the Debian packages (dpkg-buildpackage wants
 # build-essential, which a bare container lacks), and a program with the library.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "numeric/ieee_doubles.hpp"  // every source of the number type includes this one
 #include "numeric/six_byte_real.hpp"
 #include "numeric/uint128.hpp"
 

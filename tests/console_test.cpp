@@ -397,6 +397,12 @@ TEST(KeyDecoder, TakesOtherTerminalsSequencesWholeAndLosesNothingAfter) {
     keys.push_back('y');
     EXPECT_EQ(decode("x" + c.bytes + "y"), keys) << c.name;
   }
+}
+
+// In a single-byte character set the 8-bit ST is the byte 9C, unless the set
+// has a letter there. (The sets come from the C library's conversions, which
+// the builds for other architectures lack: tests/UnitTests.cmake.)
+TEST(KeyDecoder, TakesTheEightBitStringEndOfASingleByteSet) {
   const auto koi8 = console::encodingFor("KOI8-R"), latin1 = console::encodingFor("ISO-8859-1");
   EXPECT_EQ(decode("x\x1b]0;t\x9cy", 0x7F, latin1), (std::vector<Key>{'x', 'y'}))
       << "a single-byte set's 8-bit ST";

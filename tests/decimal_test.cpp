@@ -1,6 +1,8 @@
 // Decimal text of six-byte values against MPFR: every shortest decimal reads
 // back to its value and no shorter one does; every decimal parses to the
-// value MPFR rounds it to, ties away from zero, however long it is.
+// value MPFR rounds it to, ties away from zero, however long it is. Without
+// MPFR (SAMPLER_MPFR_ORACLE 0), the checks against it are left out and the
+// rest stay.
 #include "numeric/decimal.hpp"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@ using numeric::SixByteReal;
 using oracle::hex;
 using oracle::parse;
 
+#if SAMPLER_MPFR_ORACLE
 // What MPFR makes of a decimal: the value nearest to it, ties away; nullopt
 // for an overflow.
 std::optional<SixByteReal> readBack(const std::string& text) {
@@ -42,6 +45,7 @@ std::string decimalOf(mpfr_t v, std::size_t digits, mpfr_rnd_t rnd) {
   if (negative) text.erase(0, 1);
   return (negative ? "-0." : "0.") + text + "e" + std::to_string(exp);
 }
+#endif
 
 int significantDigits(const numeric::Decimal& d) {
   int n = 0;
@@ -70,8 +74,12 @@ void expectShortest(const SixByteReal& stored) {
   const SixByteReal a = stored.isZero() ? SixByteReal{} : stored;
   const std::string text = numeric::shortest(stored);
   const numeric::Decimal d = numeric::shortestDecimal(stored);
-  const std::string decimal =
-      (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+  // Appended piece by piece: GCC 12 at -O3 sees a false overlap in the sum
+  // of a literal and std::to_string on 32-bit targets (-Wrestrict).
+  std::string decimal = d.negative ? "-" : "";
+  decimal += std::to_string(d.digits);
+  decimal += 'e';
+  decimal += std::to_string(d.exponent);
   char printed[32];
   std::snprintf(printed, sizeof printed, "%.15g", std::strtod(decimal.c_str(), nullptr));
   ASSERT_EQ(text, printed) << hex(a) << " is " << decimal;
@@ -82,7 +90,9 @@ void expectShortest(const SixByteReal& stored) {
   ASSERT_EQ(std::string_view(buffer, static_cast<std::size_t>(end - buffer)), text);
   for (const char* p = buffer + numeric::ShortestRoom; p != buffer + sizeof buffer; ++p)
     ASSERT_EQ(*p, Untouched) << hex(a) << " shown as " << text << ": byte " << (p - buffer);
+#if SAMPLER_MPFR_ORACLE
   ASSERT_EQ(readBack(text), a) << hex(a) << " shown as " << text;
+#endif
   const auto parsed = numeric::parseDecimal(text);
   ASSERT_TRUE(parsed && parsed->ok()) << text;
   ASSERT_EQ(parsed->value, a) << text;
@@ -90,6 +100,7 @@ void expectShortest(const SixByteReal& stored) {
 
   const int digits = significantDigits(numeric::shortestDecimal(stored));
   ASSERT_LE(digits, 14) << text;
+#if SAMPLER_MPFR_ORACLE
   oracle::Real v(40);
   oracle::decode(v.v, a);
   if (digits > 1) {
@@ -112,6 +123,7 @@ void expectShortest(const SixByteReal& stored) {
     ASSERT_LT(mpfr_get_d(ours.v, MPFR_RNDN), 1e-100)
         << hex(a) << ": " << nearest << " is nearer than " << text;
   }
+#endif
 }
 
 TEST(ShortestDecimal, KnownValuesAndTheirText) {
@@ -190,7 +202,9 @@ TEST(ShortestDecimal, ShortDecimalsComeBackAsThemselves) {
 }
 
 TEST(ShortestDecimal, EverySampleAndRandomValuesReadBackAndAreShortest) {
-  for (int k = 1; k <= 1260; ++k) expectShortest(oracle::sine(oracle::sampleArgument(k)));
+  const SixByteReal hundred = numeric::fromInteger(100);
+  for (int k = 1; k <= 1260; ++k)
+    expectShortest(numeric::sine(numeric::divide(numeric::fromInteger(k), hundred).value));
   std::mt19937_64 rng(40);
   int fourteen = 0;
   for (int i = 0; i < 40000; ++i) {
@@ -260,12 +274,15 @@ TEST(ParseDecimal, TiesNearTiesAndTheEndsOfTheRange) {
       EXPECT_TRUE(z->ok()) << c.text;
       EXPECT_EQ(hex(z->value), c.bytes) << c.text;
     }
+#if SAMPLER_MPFR_ORACLE
     if (c.reference) {
       EXPECT_EQ(readBack(c.text), z->ok() ? std::optional(z->value) : std::nullopt) << c.text;
     }
+#endif
   }
 }
 
+#if SAMPLER_MPFR_ORACLE
 // parseDecimal(text) is what MPFR makes of it.
 void expectParsedAsReference(const std::string& text) {
   const auto z = numeric::parseDecimal(text);
@@ -282,7 +299,10 @@ void expectParsedAsReference(const std::string& text) {
 // the digits past those kept cut off.
 TEST(ParseDecimal, TheLongestDecimalsNearTheSmallestValue) {
   oracle::Real mid(42);
-  mpfr_set_ui_2exp(mid.v, (1UL << 40) + 1, -168, MPFR_RNDN);  // 2^-128 + 2^-168
+  // 2^-128 + 2^-168, through MPFR's unsigned long (32 bits on 32-bit hosts).
+  mpfr_set_ui_2exp(mid.v, 1, 40, MPFR_RNDN);
+  mpfr_add_ui(mid.v, mid.v, 1, MPFR_RNDN);
+  mpfr_div_2ui(mid.v, mid.v, 168, MPFR_RNDN);
   const std::string tie = decimalOf(mid.v, 200, MPFR_RNDN);
   const std::size_t e = tie.find('e');
   std::string mantissa = tie.substr(0, e);
@@ -339,6 +359,7 @@ TEST(ParseDecimal, MidpointsNearTiesAndLongDecimalsAgainstMpfr) {
     if (HasFatalFailure()) return;
   }
 }
+#endif  // SAMPLER_MPFR_ORACLE
 
 TEST(ParseDecimal, RefusesWhatIsNotADecimalNumber) {
   for (const char* text : {"", "-", "+", ".", "e5", ".e1", "1e", "1e+", "1.2.3", "0x10", "1 ", " 1",

@@ -23,8 +23,14 @@ SixByteReal randomValue(std::mt19937_64& rng) {
   return SixByteReal::fromStored(rng() & 0xFFFF'FFFF'FFFF);
 }
 
+// Appended piece by piece: GCC 12 at -O3 sees a false overlap in the sum of
+// a literal and std::to_string (-Wrestrict), as the cross trees build it.
 std::string text(const numeric::Decimal& d) {
-  return (d.negative ? "-" : "") + std::to_string(d.digits) + "e" + std::to_string(d.exponent);
+  std::string t = d.negative ? "-" : "";
+  t += std::to_string(d.digits);
+  t += 'e';
+  t += std::to_string(d.exponent);
+  return t;
 }
 
 TEST(FastPaths, QuickShortestDecimalIsTheExactOne) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <mpfr.h>
 
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -21,6 +21,11 @@ using oracle::parse;
 const SixByteReal Hundred = parse("87 00 00 00 00 48");
 const SixByteReal Smallest = parse("01 00 00 00 00 00");
 const SixByteReal Largest = parse("FF FF FF FF FF 7F");
+
+// The fast evaluation of the sine needs every double operation rounded to
+// double; where doubles are evaluated in a wider format (the x87 of 32-bit
+// x86), every sine takes the accurate evaluation.
+constexpr bool FastSineUsed = FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1;
 
 // "7A 71 3D 0A D7 23" as the six bytes of a record, in the order written.
 SixByteReal::Bytes storedBytes(const std::string& pairs) {
@@ -87,6 +92,7 @@ TEST(FromInteger, IsExact) {
   for (const auto& c : cases) EXPECT_EQ(hex(numeric::fromInteger(c.n)), c.bytes) << c.n;
 }
 
+#if SAMPLER_MPFR_ORACLE
 TEST(FromInteger, EverySampleIndexAndRandomIntegersAgainstTheReference) {
   const auto reference = [](std::int32_t n) {
     oracle::Real z(64);
@@ -104,6 +110,7 @@ TEST(FromInteger, EverySampleIndexAndRandomIntegersAgainstTheReference) {
     ASSERT_EQ(numeric::fromInteger(n), reference(n)) << n;
   }
 }
+#endif
 
 TEST(FromDouble, RoundsTiesAwayFromZeroAndRefusesWhatHasNoValue) {
   const double half = 1 + std::ldexp(1.0, -40);
@@ -182,7 +189,9 @@ TEST(Divide, SampleArgumentsAreTheValuesNearestToKOver100) {
                         {314, "82 5C 8F C2 F5 48"},
                         {1260, "84 9A 99 99 99 49"}};
   for (const auto& c : cases) EXPECT_EQ(hex(argument(c.k)), c.bytes) << c.k;
+#if SAMPLER_MPFR_ORACLE
   for (int k = 1; k <= 1260; ++k) ASSERT_EQ(argument(k), oracle::sampleArgument(k)) << k;
+#endif
 }
 
 TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
@@ -205,16 +214,22 @@ TEST(Sine, EverySampleRecordIsTheCorrectlyRoundedSine) {
       {1260, "84 9A 99 99 99 49", "7C B5 03 52 B8 09"},
   };
   for (const auto& c : fixture) {
+#if SAMPLER_MPFR_ORACLE
     EXPECT_EQ(hex(oracle::sampleArgument(c.k)), c.argument) << c.k;
     EXPECT_EQ(hex(oracle::sine(parse(c.argument))), c.record) << c.k;
+#endif
     EXPECT_EQ(hex(numeric::sine(argument(c.k))), c.record) << c.k;
+    EXPECT_EQ(hex(numeric::detail::accurateSine(argument(c.k))), c.record) << c.k;
   }
+#if SAMPLER_MPFR_ORACLE
   for (int k = 1; k <= 1260; ++k) {
     const SixByteReal x = oracle::sampleArgument(k);
     ASSERT_EQ(numeric::sine(x), oracle::sine(x)) << "sample " << k;
   }
+#endif
 }
 
+#if SAMPLER_MPFR_ORACLE
 TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
   // The fast evaluation settles nearly every case, so the one it falls back
   // on is checked here by itself.
@@ -231,6 +246,7 @@ TEST(Sine, TheAccurateEvaluationAloneIsCorrectlyRoundedToo) {
     ASSERT_EQ(numeric::detail::accurateSine(x), oracle::sine(x)) << hex(x);
   }
 }
+#endif
 
 TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
   // Arguments whose exact sine lies within a few units of 2^-53 (of its
@@ -267,12 +283,15 @@ TEST(Sine, HardCasesFallBackOnTheAccurateEvaluation) {
   };
   for (const auto& c : cases) {
     const SixByteReal x = parse(c.argument);
+#if SAMPLER_MPFR_ORACLE
     EXPECT_EQ(hex(oracle::sine(x)), c.sine) << c.argument;
+#endif
     EXPECT_FALSE(numeric::detail::fastSine(x).has_value()) << c.argument;
     EXPECT_EQ(hex(numeric::sine(x)), c.sine) << c.argument;
   }
 }
 
+#if SAMPLER_MPFR_ORACLE
 TEST(Sine, ResultsThatRoundUpToAPowerOfTwo) {
   // Just below asin(2^-k) the sine lies just below 2^-k, and some of those
   // sines round up to it: the carry out of the 40 kept bits into the
@@ -295,23 +314,32 @@ TEST(Sine, ResultsThatRoundUpToAPowerOfTwo) {
       }
     }
   }
-  EXPECT_GE(carried, 3);  // 6 of them
+  if (FastSineUsed) {
+    EXPECT_GE(carried, 3);  // 6 of them
+  } else {
+    EXPECT_EQ(carried, 0);
+  }
 }
+#endif
 
 TEST(Sine, SpecialArguments) {
   const SixByteReal tiny = parse("68 12 34 56 78 9A");  // about -2^-25: sin x rounds to x
   EXPECT_EQ(hex(numeric::sine(tiny)), hex(tiny));
+#if SAMPLER_MPFR_ORACLE
   EXPECT_EQ(hex(numeric::sine(tiny)), hex(oracle::sine(tiny)));
   for (const SixByteReal& x :
        {Smallest, Largest, parse("FF FF FF FF FF FF"), parse("82 21 A2 DA 0F 49"),
         parse("81 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F 49"), parse("80 21 A2 DA 0F C9"),
         parse("69 00 00 00 00 00")})
     EXPECT_EQ(hex(numeric::sine(x)), hex(oracle::sine(x))) << hex(x);
+#endif
 }
 
 // ----------------------------------------------------------------------------
 // Differential tests against the reference, fixed seed.
 // ----------------------------------------------------------------------------
+
+#if SAMPLER_MPFR_ORACLE
 
 // Significand patterns that reach carries and halfway points as well as random bits.
 std::uint64_t fraction(std::mt19937_64& rng) {
@@ -413,10 +441,12 @@ TEST(Differential, SineAroundTheSwitchOverPoints) {
     }
 }
 
+#endif  // SAMPLER_MPFR_ORACLE
+
 TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
   // What the fast evaluation settles is the correctly rounded sine, and it
   // settles all but a few in ten thousand: otherwise the tests above would
-  // test the accurate evaluation only.
+  // test the accurate evaluation only. Where it is not used, it settles none.
   std::mt19937_64 rng(1618);
   int declined = 0;
   constexpr int Count = 40000;
@@ -430,15 +460,24 @@ TEST(Differential, TheFastEvaluationSettlesNearlyEveryCaseAndRightly) {
       ++declined;
       continue;
     }
+#if SAMPLER_MPFR_ORACLE
     ASSERT_EQ(*fast, oracle::sine(x)) << hex(x);
+#endif
     // And it is what the evaluation in fixed point, which it falls back on, gives.
     ASSERT_EQ(*fast, numeric::detail::accurateSine(x)) << hex(x);
   }
-  EXPECT_LT(declined, Count / 500);
+  if (FastSineUsed) {
+    EXPECT_LT(declined, Count / 500);
+  }
   for (int k = 1; k <= 1260; ++k) declined += !numeric::detail::fastSine(argument(k));
-  EXPECT_LT(declined, Count / 500 + 5);
+  if (FastSineUsed) {
+    EXPECT_LT(declined, Count / 500 + 5);
+  } else {
+    EXPECT_EQ(declined, Count + 1260);
+  }
 }
 
+#if SAMPLER_MPFR_ORACLE
 TEST(Differential, SineUpToAMillionAndBeyond) {
   std::mt19937_64 rng(314159);
   for (int i = 0; i < 60000; ++i) {
@@ -448,5 +487,6 @@ TEST(Differential, SineUpToAMillionAndBeyond) {
     ASSERT_EQ(numeric::sine(x), oracle::sine(x));
   }
 }
+#endif  // SAMPLER_MPFR_ORACLE
 
 }  // namespace

@@ -1,9 +1,17 @@
 // An independent reference for the six-byte number type: MPFR rounds to 40
 // bits (nearest, ties away from zero) with an unbounded exponent, and the
 // stored form is built here from frexp, not from the code under test.
+//
+// MPFR is there where SAMPLER_MPFR_ORACLE is 1: on this machine, not in the
+// builds for other architectures (Debian has no MPFR for their cross
+// compilers), whose test programs leave out the tests that need it. Those
+// tests' operations are compared there with this machine's results instead,
+// by the cross tests' digests (tests/cross/numeric_digest.cpp).
 #pragma once
 
+#if SAMPLER_MPFR_ORACLE
 #include <mpfr.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -35,6 +43,7 @@ inline SixByteReal encode(double d) {
   return numeric::fromBytes(b);
 }
 
+#if SAMPLER_MPFR_ORACLE
 // The exact value of a stored form, straight from its fields.
 inline void decode(mpfr_t z, const SixByteReal& a) {
   const auto b = numeric::toBytes(a);
@@ -45,7 +54,13 @@ inline void decode(mpfr_t z, const SixByteReal& a) {
   std::uint64_t bits = 0;
   for (std::size_t i = 5; i >= 1; --i) bits = bits << 8 | b[i];
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 39) - 1)) | (std::uint64_t{1} << 39);
-  mpfr_set_ui_2exp(z, static_cast<unsigned long>(m), b[0] - 129 - 39, MPFR_RNDN);
+  // MPFR takes integers as unsigned long, of 32 bits on 32-bit hosts: the
+  // 40-bit significand in two parts of 20 bits, each exact, as is z (of 40
+  // bits or more) all the way.
+  mpfr_set_ui(z, static_cast<unsigned long>(m >> 20), MPFR_RNDN);
+  mpfr_mul_2ui(z, z, 20, MPFR_RNDN);
+  mpfr_add_ui(z, z, static_cast<unsigned long>(m & 0xF'FFFF), MPFR_RNDN);
+  mpfr_mul_2si(z, z, b[0] - 129 - 39, MPFR_RNDN);
   if (bits >> 39) mpfr_neg(z, z, MPFR_RNDN);
 }
 
@@ -104,6 +119,7 @@ inline SixByteReal sampleArgument(int k) {
     mpfr_div_ui(z, z, 100UL, rnd);
   });
 }
+#endif  // SAMPLER_MPFR_ORACLE
 
 }  // namespace oracle
 
