@@ -880,7 +880,10 @@ TEST(Console, EveryFormOfTheTestsAllocationPairsWithItsDelete) {
 TEST(Console, AScreenWithoutMemoryIsAResultNotAnAbort) {
   ScriptedDevice device;
   device.writes.reserve(1000);  // the device itself takes no memory below
-  device.pasteModes.reserve(8);
+  // Room made by a vector of its own: reserve() on an empty vector<bool>
+  // gives GCC 14 a false out-of-bounds warning in the copy of its no words.
+  device.pasteModes = std::vector<bool>(8);
+  device.pasteModes.clear();
   const auto encoding = console::utf8Encoding();
   console::Console con(device, encoding, takeBreak);
   con.writeText(bytes("ab"));
