@@ -39,6 +39,7 @@ TEST(StoredForm, ExamplesConvertBothWays) {
   struct Case {
     double value;
     const char* bytes;
+    bool exact = true;  // false: the bytes are the nearest value, not the value
   };
   const Case cases[] = {
       {0.0, "00 00 00 00 00 00"},
@@ -49,8 +50,8 @@ TEST(StoredForm, ExamplesConvertBothWays) {
       {1.5, "81 00 00 00 00 40"},
       {100.0, "87 00 00 00 00 48"},
       {1260.0, "8B 00 00 00 80 1D"},
-      {0.01, "7A 71 3D 0A D7 23"},
-      {M_PI, "82 21 A2 DA 0F 49"},
+      {0.01, "7A 71 3D 0A D7 23", false},
+      {M_PI, "82 21 A2 DA 0F 49", false},
       {std::ldexp(1.0, -128), "01 00 00 00 00 00"},
       {std::ldexp(2.0 - std::ldexp(1.0, -39), 126), "FF FF FF FF FF 7F"},
   };
@@ -61,7 +62,10 @@ TEST(StoredForm, ExamplesConvertBothWays) {
     // The record's bytes, in the order written, both ways.
     EXPECT_EQ(numeric::toBytes(rounded.value), storedBytes(c.bytes)) << c.bytes;
     EXPECT_EQ(numeric::fromBytes(storedBytes(c.bytes)), rounded.value) << c.bytes;
-    if (c.value != 0.01 && c.value != M_PI) {
+    // Told by a flag, not by comparing with the literals: where doubles are
+    // computed in extended precision (32-bit x86), 0.01 as a constant need
+    // not be the double that the table holds.
+    if (c.exact) {
       EXPECT_EQ(numeric::toDouble(parse(c.bytes)), c.value) << c.bytes;
     }
   }
