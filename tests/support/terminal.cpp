@@ -170,13 +170,15 @@ bool readExactly(int fd, void* data, std::size_t size) {
   now.c_cc[VMIN] = 0;
   now.c_cc[VTIME] = 0;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &now);
-  // Only what is there now: whatever else still holds the terminal (wine's
-  // console outlives the program for a moment) may set it back to lines,
-  // where a read would wait for one.
+  // Only what is there now, through a description of its own that does not
+  // block: whatever else still holds the terminal (wine's console outlives
+  // the program for a moment) may set it back to lines, where a read would
+  // wait for one. A read, not a poll: a key typed a moment ago may still be
+  // on its way to the terminal's queue, which a read waits for and a poll
+  // does not.
   char left[4096];
-  pollfd queued{STDIN_FILENO, POLLIN, 0};
-  const ssize_t n =
-      ::poll(&queued, 1, 0) == 1 ? ::read(STDIN_FILENO, left, sizeof left) : ssize_t{0};
+  const int own = ::open("/proc/self/fd/0", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const ssize_t n = own >= 0 ? ::read(own, left, sizeof left) : ssize_t{0};
   ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
   [[maybe_unused]] const auto sent = n > 0 ? ::write(report, left, static_cast<std::size_t>(n)) : 0;
   ::_exit(0);
